@@ -1,0 +1,49 @@
+# Shared build settings and helpers for the project's own targets.
+#
+#   kb_library(NAME DIR [DEPS ...])  static library from DIR/*.cpp (not recursive)
+#   kb_test(NAME SOURCES ... [LIBS ...] [LABELS ...])  a GoogleTest executable run by ctest
+#
+# Warnings are errors in our own code. Floating point stays exact: no
+# contraction into fused multiply-adds, no fast-math.
+
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+set(KB_WARNINGS -Wall -Wextra -Werror -Wno-multichar)
+set(KB_FLOAT_FLAGS -ffp-contract=off -fno-fast-math)
+
+if(KB_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+function(kb_apply_settings target)
+  target_compile_options(${target} PRIVATE ${KB_WARNINGS} ${KB_FLOAT_FLAGS})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+endfunction()
+
+function(kb_library name dir)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    kb_apply_settings(${name})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+function(kb_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  kb_apply_settings(${name})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "KB_BIN_DIR=${KB_BIN_DIR};KB_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# One command for a fresh Debian 12 machine: install what is missing, build, and run every test:
+# the optimised build, the sanitizer build and the short fuzzing runs. Drawing tests need an X
+# display; when there is none a private Xvfb is started for the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+xvfb_pid=""
+cleanup() { if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi; }
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ]; then
+  for n in $(seq 90 120); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then break; fi
+  done
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=":$n"
+  for _ in $(seq 50); do
+    if xdpyinfo >/dev/null 2>&1; then break; fi
+    sleep 0.1
+  done
+  echo "test.sh: started Xvfb on $DISPLAY"
+fi
+
+# No sound card here: OpenAL Soft renders into nothing unless a test asks for its wave writer.
+export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+jobs=${KB_JOBS:-$(nproc)}
+
+status=0
+for config in rel asan; do
+  bash scripts/build.sh "$config"
+  echo "test.sh: running the $config tests"
+  ctest --test-dir "build/$config" --output-on-failure -j "$jobs" --timeout 300 || status=1
+done
+
+if [ -f tests/fuzz/CMakeLists.txt ]; then
+  bash scripts/build.sh fuzz
+  echo "test.sh: running the fuzzers"
+  ctest --test-dir build/fuzz --output-on-failure -L fuzz --timeout 300 || status=1
+fi
+exit $status
