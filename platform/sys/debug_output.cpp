@@ -1,0 +1,9 @@
+#include "platform/sys/debug_output.h"
+
+#include <cstdio>
+
+void OutputDebugStringA(const char* text) {
+    if (text != nullptr) {
+        std::fputs(text, stderr);
+    }
+}
