@@ -1,0 +1,33 @@
+#pragma once
+// One trace channel: a narrow text stream into "trace.log" (channel 0) or "trace<n>.log"
+// (channel n). The file opens at the first write and stays open; a failed open drops that
+// write and is tried again on the next. Every write is also sent to the debug link, if any.
+
+#include "core/text_stream.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace core::debug {
+
+class TraceOutput : public stream::TextOutputBase {
+public:
+    TraceOutput() = default;
+    ~TraceOutput() override;
+
+    int GetCharKind() override { return stream::kCharNarrow; }
+    void WriteRaw(const void* text, int count) override;
+
+    void Close();
+    // True when the last byte written ended a line (and before anything was written).
+    bool LineEnded() const { return m_lineEnded; }
+    std::uint32_t Index() const { return m_index; }
+    void SetIndex(std::uint32_t index) { m_index = index; }
+
+private:
+    std::FILE* m_file = nullptr;
+    bool m_lineEnded = true;
+    std::uint32_t m_index = 0;
+};
+
+} // namespace core::debug

@@ -1,0 +1,120 @@
+#include "platform/win/input.h"
+
+#include "platform/win/window_system.h"
+
+using platform::WindowSystem;
+
+std::int16_t GetKeyState(int virtualKey) {
+    return WindowSystem::Get().Keys().Get(virtualKey);
+}
+
+HWND SetCapture(HWND window) {
+    WindowSystem& system = WindowSystem::Get();
+    HWND previous = system.capture;
+    if (!system.IsLive(window)) {
+        return previous;
+    }
+    system.capture = window;
+    if (system.HasVideo()) {
+        SDL_CaptureMouse(SDL_TRUE);
+    }
+    if (previous != nullptr && previous != window) {
+        SendMessageW(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window));
+    }
+    return previous;
+}
+
+BOOL ReleaseCapture() {
+    WindowSystem& system = WindowSystem::Get();
+    HWND previous = system.capture;
+    if (previous == nullptr) {
+        return TRUE;
+    }
+    system.capture = nullptr;
+    if (system.HasVideo()) {
+        SDL_CaptureMouse(SDL_FALSE);
+    }
+    SendMessageW(previous, WM_CAPTURECHANGED, 0, 0);
+    return TRUE;
+}
+
+HWND GetCapture() {
+    return WindowSystem::Get().capture;
+}
+
+int ShowCursor(BOOL show) {
+    WindowSystem& system = WindowSystem::Get();
+    system.cursorCount += show != FALSE ? 1 : -1;
+    system.ApplyCursor();
+    return system.cursorCount;
+}
+
+HCURSOR SetCursor(HCURSOR cursor) {
+    WindowSystem& system = WindowSystem::Get();
+    HCURSOR previous = system.cursor;
+    if (cursor != previous) {
+        system.cursor = cursor;
+        system.ApplyCursor();
+    }
+    return previous;
+}
+
+BOOL SetCursorPos(int x, int y) {
+    if (!WindowSystem::Get().HasVideo()) {
+        return FALSE;
+    }
+    return SDL_WarpMouseGlobal(x, y) == 0 ? TRUE : FALSE;
+}
+
+BOOL GetCursorPos(POINT* point) {
+    if (point == nullptr || !WindowSystem::Get().HasVideo()) {
+        return FALSE;
+    }
+    int x = 0;
+    int y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    *point = {x, y};
+    return TRUE;
+}
+
+BOOL ClipCursor(const RECT* rect) {
+    WindowSystem& system = WindowSystem::Get();
+    if (!system.HasVideo()) {
+        return rect == nullptr ? TRUE : FALSE;
+    }
+    if (rect == nullptr) {
+        for (HWND w : system.LiveWindows()) {
+            SDL_SetWindowMouseRect(w->sdl, nullptr);
+        }
+        return TRUE;
+    }
+    // The clip belongs to the window with the keyboard focus (the first window without one).
+    HWND window = nullptr;
+    if (SDL_Window* focus = SDL_GetKeyboardFocus(); focus != nullptr) {
+        window = system.FromSdlId(SDL_GetWindowID(focus));
+    }
+    if (window == nullptr) {
+        window = system.FirstLive();
+    }
+    if (window == nullptr) {
+        return FALSE;
+    }
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    const SDL_Rect clip{rect->left - origin.x, rect->top - origin.y, rect->right - rect->left,
+                        rect->bottom - rect->top};
+    SDL_SetWindowMouseRect(window->sdl, &clip);
+    return TRUE;
+}
+
+UINT GetCaretBlinkTime() {
+    return 530;
+}
+
+BOOL SystemParametersInfoW(UINT action, UINT, void* param, UINT) {
+    if (action == SPI_GETWHEELSCROLLLINES && param != nullptr) {
+        *static_cast<UINT*>(param) = 3;
+        return TRUE;
+    }
+    return FALSE;
+}

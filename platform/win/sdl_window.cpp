@@ -1,0 +1,11 @@
+#include "platform/win/sdl_window.h"
+
+#include "platform/win/window_system.h"
+
+namespace platform {
+
+SDL_Window* SdlWindowOf(HWND window) {
+    return WindowSystem::Get().IsLive(window) ? window->sdl : nullptr;
+}
+
+} // namespace platform

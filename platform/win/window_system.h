@@ -1,0 +1,103 @@
+#pragma once
+// Inside the window layer: the records behind the handles and the one window system that owns
+// the windows, the classes, the message queue, the keyboard state, the mouse capture and the
+// cursor. Only platform/win includes this header.
+
+#include "platform/win/event_translator.h"
+#include "platform/win/key_state.h"
+#include "platform/win/window.h"
+
+#include <SDL.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct HICON__ {
+    int width;
+    int height;
+    std::vector<std::uint32_t> pixels; // 0xAARRGGBB
+};
+
+struct HCURSOR__ {
+    SDL_SystemCursor shape;
+    SDL_Cursor* cursor; // made when first shown
+};
+
+struct HWND__ {
+    SDL_Window* sdl = nullptr;
+    std::uint32_t sdlId = 0;
+    WNDPROC proc = nullptr;
+    UINT classStyle = 0;
+    HCURSOR classCursor = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    HINSTANCE instance = nullptr;
+    bool needsPaint = false;
+    bool destroyed = false;
+    int reportedWidth = -1; // client size of the last WM_SIZE queued
+    int reportedHeight = -1;
+    platform::EventTranslator translator;
+};
+
+namespace platform {
+
+class WindowSystem {
+public:
+    static WindowSystem& Get();
+    ~WindowSystem();
+    WindowSystem(const WindowSystem&) = delete;
+    WindowSystem& operator=(const WindowSystem&) = delete;
+
+    // Starts SDL's video on first use; false when there is no display.
+    bool EnsureVideo();
+    bool HasVideo() const { return video_; }
+
+    ATOM RegisterClass(const WNDCLASSW& windowClass);
+    HWND Create(DWORD exStyle, const char16_t* className, const char16_t* title, DWORD style, int x, int y,
+                int width, int height, HINSTANCE instance);
+    bool Destroy(HWND window);
+    // A window that exists and is not destroyed.
+    bool IsLive(HWND window) const;
+    HWND FromSdlId(std::uint32_t id) const;
+    HWND FirstLive() const;
+    std::vector<HWND> LiveWindows() const;
+
+    void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    bool Peek(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT remove);
+
+    KeyboardState& Keys() { return keys_; }
+
+    HWND capture = nullptr;
+    int cursorCount = 0;
+    HCURSOR cursor = nullptr;
+    // Applies the cursor count and shape to SDL.
+    void ApplyCursor();
+    HCURSOR SystemCursor(SDL_SystemCursor shape);
+
+private:
+    WindowSystem() = default;
+    void PumpEvents();
+    void Translate(const SDL_Event& event);
+    void Deliver(HWND window, const std::vector<TranslatedMessage>& messages);
+
+    struct ClassRecord {
+        std::u16string name;
+        WNDCLASSW info;
+    };
+
+    bool video_ = false;
+    bool videoFailed_ = false;
+    std::vector<ClassRecord> classes_;
+    std::vector<std::unique_ptr<HWND__>> windows_;
+    std::vector<std::unique_ptr<HCURSOR__>> cursors_;
+    std::deque<MSG> queue_;
+    KeyboardState keys_;
+    std::vector<TranslatedMessage> scratch_;
+};
+
+// UTF-16 (terminated) to UTF-8.
+std::string Utf8FromWide(const char16_t* text);
+
+} // namespace platform

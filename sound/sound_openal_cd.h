@@ -1,0 +1,75 @@
+#pragma once
+// The CD player ('CD'): audio tracks of a disc through the media control interface, with a
+// low-priority thread that polls whether a disc is in the drive.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+#include "platform/cdrom/mci.h"
+#include "sound/sound_cd.h"
+
+namespace sound {
+
+class CSoundOpenAL;
+
+class CSoundCDOpenAL final : public CSoundCD {
+public:
+    // pollThread false leaves the polling to PollOnce (tests step it by hand).
+    explicit CSoundCDOpenAL(CSoundOpenAL* owner, bool pollThread = true);
+    ~CSoundCDOpenAL() override;
+
+    core::ComservId GetCategoryId() override;
+    core::ComservId GetInterfaceId() override;
+    core::ComservId GetImplementationId() override;
+    void Select(core::ComservId) override {}
+    core::CComservBase* TakeSelected() override { return nullptr; }
+    core::CComservBase* Create(core::ComservId) override { return nullptr; }
+    void Release() override;
+    void Save(core::stream::BinaryIOBase* out) override;
+    void Load(core::stream::BinaryIOBase* in) override;
+
+    bool IsReady(bool reopen) override;
+    bool cdChanged() override;
+    std::uint32_t cdTracks() override;
+    std::uint32_t cdLength() override;
+    std::uint32_t cdLength(int track) override;
+    bool cdIsAudio(int track) override;
+    void cdPlay(int track) override;
+    void cdStop() override;
+    void cdPause() override;
+    void cdResume() override;
+
+    // One pass of the poll thread's loop body: when polls are pending, asks whether a disc is in.
+    void PollOnce();
+    bool PollThreadRunning() const { return m_thread.joinable(); }
+    bool IsPlaying() const { return m_playing; }
+    bool IsPaused() const { return m_paused; }
+
+private:
+    bool Open();
+    void Close();
+    void StopPollThread();
+    void PollLoop();
+    bool StatusItem(DWORD item, DWORD flags, DWORD track, DWORD_PTR* answer, MCIERROR* error = nullptr);
+
+    CSoundOpenAL* m_owner;
+    bool m_usePollThread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<std::uint32_t> m_pendingPolls{2};
+    std::atomic<bool> m_mediaPresent{false};
+    std::atomic<bool> m_changed{false};
+    MCIDEVICEID m_device = 0;
+    std::thread m_thread;
+    std::mutex m_wakeMutex;
+    std::condition_variable m_wake;
+    bool m_ready = false;
+    bool m_playing = false;
+    bool m_paused = false;
+    std::uint32_t m_track = 0;
+    std::uint32_t m_position = 0;
+};
+
+} // namespace sound

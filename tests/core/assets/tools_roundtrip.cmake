@@ -1,0 +1,35 @@
+# astpack builds an archive from a manifest; astls lists it and extracts an entry byte for byte.
+# Run by ctest with -DASTPACK=... -DASTLS=... -DWORK=<scratch folder>.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+string(REPEAT "the craft slides over the tiles; " 200 text)
+file(WRITE ${WORK}/menu.xml "<menu>${text}</menu>")
+file(WRITE ${WORK}/v.bin "variant")
+file(WRITE ${WORK}/content.manifest "menu.xml menu.xml# DATA\n- snd/coin# SAMP variant=3:v.bin\n")
+
+execute_process(COMMAND ${ASTPACK} --guid "menu.xml#" OUTPUT_VARIABLE guid OUTPUT_STRIP_TRAILING_WHITESPACE
+                RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR NOT guid MATCHES "^[0-9a-f]+-[0-9a-f]+-[0-9a-f]+-[0-9a-f]+$")
+  message(FATAL_ERROR "astpack --guid failed: ${rc} '${guid}'")
+endif()
+execute_process(COMMAND ${ASTPACK} ${WORK}/content.manifest ${WORK}/out.ast RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "astpack failed: ${rc}")
+endif()
+execute_process(COMMAND ${ASTLS} ${WORK}/out.ast OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR NOT listing MATCHES "${guid}  DATA +[0-9]+ +6613  menu.xml#\n"
+   OR NOT listing MATCHES "SAMP +[0-9]+  variants 3  snd/coin#\n")
+  message(FATAL_ERROR "astls listing unexpected (${rc}):\n${listing}")
+endif()
+execute_process(COMMAND ${ASTLS} ${WORK}/out.ast --extract ${guid} ${WORK}/menu.out RESULT_VARIABLE rc)
+file(READ ${WORK}/menu.xml original)
+file(READ ${WORK}/menu.out extracted)
+if(NOT rc EQUAL 0 OR NOT original STREQUAL extracted)
+  message(FATAL_ERROR "astls --extract did not give the original bytes (${rc})")
+endif()
+execute_process(COMMAND ${ASTLS} ${WORK}/out.ast --extract 1-2-3-4 ${WORK}/none.out RESULT_VARIABLE rc
+                ERROR_QUIET)
+if(rc EQUAL 0)
+  message(FATAL_ERROR "astls --extract of an unknown guid succeeded")
+endif()
+file(REMOVE_RECURSE ${WORK})

@@ -1,0 +1,310 @@
+// Windows and the message queue over a real display (the test run provides Xvfb).
+
+#include "platform/win/clipboard.h"
+#include "platform/win/input.h"
+#include "platform/win/sdl_window.h"
+#include "platform/win/virtual_keys.h"
+#include "platform/win/window.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Received {
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+std::vector<Received>& Log() {
+    static std::vector<Received> log;
+    return log;
+}
+
+// Logs everything; the default procedure does the rest.
+LRESULT LoggingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    Log().push_back({window, message, wParam, lParam});
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The GetKeyState(VK_SCROLL) toggle bit seen when each WM_KEYDOWN is handled.
+std::vector<std::pair<WPARAM, bool>>& KeyLog() {
+    static std::vector<std::pair<WPARAM, bool>> log;
+    return log;
+}
+
+LRESULT KeyStateProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_KEYDOWN) {
+        KeyLog().emplace_back(wParam, (GetKeyState(VK_SCROLL) & 1) != 0);
+    }
+    return LoggingProc(window, message, wParam, lParam);
+}
+
+constexpr char16_t kClass[] = u"LayerTestWindow";
+constexpr char16_t kKeyClass[] = u"LayerTestKeys";
+
+class WindowLayer : public testing::Test {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0') {
+            GTEST_SKIP() << "no display";
+        }
+        WNDCLASSW windowClass{};
+        windowClass.style = CS_DBLCLKS;
+        windowClass.lpfnWndProc = LoggingProc;
+        windowClass.lpszClassName = kClass;
+        RegisterClassW(&windowClass);
+        windowClass.lpfnWndProc = KeyStateProc;
+        windowClass.lpszClassName = kKeyClass;
+        RegisterClassW(&windowClass);
+        Log().clear();
+        KeyLog().clear();
+    }
+
+    void TearDown() override {
+        for (HWND window : windows_) {
+            DestroyWindow(window);
+        }
+        Drain();
+    }
+
+    HWND Make(const char16_t* title, int width, int height, const char16_t* windowClass = kClass) {
+        HWND window =
+            CreateWindowExW(0, windowClass, title, WS_VISIBLE | WS_BORDER | WS_SYSMENU, CW_USEDEFAULT,
+                            CW_USEDEFAULT, width, height, nullptr, nullptr, nullptr, nullptr);
+        if (window != nullptr) {
+            windows_.push_back(window);
+        }
+        return window;
+    }
+
+    // Dispatches what is waiting (a bounded number of messages); stops at WM_QUIT.
+    static void Drain() {
+        MSG message{};
+        for (int i = 0; i < 10000 && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++i) {
+            if (message.message == WM_QUIT) {
+                continue;
+            }
+            DispatchMessageW(&message);
+        }
+    }
+
+    static std::vector<Received> Messages(UINT message) {
+        std::vector<Received> found;
+        for (const Received& r : Log()) {
+            if (r.message == message) {
+                found.push_back(r);
+            }
+        }
+        return found;
+    }
+
+    std::vector<HWND> windows_;
+};
+
+TEST_F(WindowLayer, CreationSendsCreateAndQueuesOneSizeWithTheClientSize) {
+    HWND window = Make(u"Kestrabol \u00e9", 1024, 768);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(Log().size(), 1u);
+    EXPECT_EQ(Log()[0].message, WM_CREATE);
+
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(window, &client));
+    EXPECT_EQ(client.right - client.left, 1024);
+    EXPECT_EQ(client.bottom - client.top, 768);
+    char16_t title[64];
+    EXPECT_EQ(GetWindowTextW(window, title, 64), 11);
+    EXPECT_EQ(std::u16string(title), u"Kestrabol \u00e9");
+
+    MSG first{};
+    ASSERT_TRUE(PeekMessageW(&first, window, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(first.message, WM_SIZE);
+    EXPECT_EQ(first.wParam, SIZE_RESTORED);
+    EXPECT_EQ(first.lParam, MAKELPARAM(1024, 768));
+    Drain();
+    EXPECT_EQ(Messages(WM_SIZE).size(), 1u);
+}
+
+TEST_F(WindowLayer, QuitIsTakenInOrderAndWhatFollowsStaysQueued) {
+    HWND window = Make(u"q", 64, 64);
+    ASSERT_NE(window, nullptr);
+    Drain();
+    PostMessageW(window, WM_USER + 1, 0, 0);
+    PostQuitMessage(3);
+    PostMessageW(window, WM_USER + 2, 0, 0);
+    MSG message{};
+    ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(message.message, WM_USER + 1);
+    ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(message.message, WM_QUIT);
+    EXPECT_EQ(message.wParam, 3u);
+    ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_USER, WM_USER + 10, PM_REMOVE));
+    EXPECT_EQ(message.message, WM_USER + 2);
+}
+
+TEST_F(WindowLayer, PaintComesUntilTheWindowIsValidated) {
+    HWND window = Make(u"p", 64, 64);
+    ASSERT_NE(window, nullptr);
+    Drain(); // the default procedure validates
+    MSG message{};
+    EXPECT_FALSE(PeekMessageW(&message, window, WM_PAINT, WM_PAINT, PM_REMOVE));
+    InvalidateRect(window, nullptr, FALSE);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(PeekMessageW(&message, window, WM_PAINT, WM_PAINT, PM_REMOVE));
+        EXPECT_EQ(message.message, WM_PAINT);
+    }
+    ValidateRect(window, nullptr);
+    EXPECT_FALSE(PeekMessageW(&message, window, WM_PAINT, WM_PAINT, PM_REMOVE));
+}
+
+TEST_F(WindowLayer, DefaultAltF4ClosesAndDestroys) {
+    HWND window = Make(u"a", 64, 64);
+    ASSERT_NE(window, nullptr);
+    SendMessageW(window, WM_SYSKEYDOWN, VK_F4, 0x203E0001);
+    EXPECT_FALSE(IsWindow(window));
+    ASSERT_EQ(Messages(WM_SYSCOMMAND).size(), 1u);
+    EXPECT_EQ(Messages(WM_SYSCOMMAND)[0].wParam, SC_CLOSE);
+    EXPECT_EQ(Messages(WM_CLOSE).size(), 1u);
+    EXPECT_EQ(Messages(WM_DESTROY).size(), 1u);
+}
+
+TEST_F(WindowLayer, ClosingThroughTheDisplayIsTheCloseCommand) {
+    HWND window = Make(u"c", 64, 64);
+    ASSERT_NE(window, nullptr);
+    Drain();
+    Log().clear();
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    close.window.windowID = SDL_GetWindowID(platform::SdlWindowOf(window));
+    ASSERT_EQ(SDL_PushEvent(&close), 1);
+    Drain();
+    ASSERT_FALSE(Messages(WM_SYSCOMMAND).empty());
+    EXPECT_EQ(Messages(WM_SYSCOMMAND)[0].wParam, SC_CLOSE);
+    EXPECT_FALSE(IsWindow(window));
+}
+
+TEST_F(WindowLayer, KeyStateFollowsTheMessagesAsTheyAreHandled) {
+    HWND window = Make(u"k", 64, 64, kKeyClass);
+    ASSERT_NE(window, nullptr);
+    Drain();
+    const bool scrollWasOn = (GetKeyState(VK_SCROLL) & 1) != 0;
+    const Uint32 id = SDL_GetWindowID(platform::SdlWindowOf(window));
+    auto key = [id](Uint32 type, SDL_Keycode sym, SDL_Scancode scancode) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.windowID = id;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = sym;
+        e.key.keysym.scancode = scancode;
+        return e;
+    };
+    SDL_Event events[] = {key(SDL_KEYDOWN, SDLK_F12, SDL_SCANCODE_F12),
+                          key(SDL_KEYUP, SDLK_F12, SDL_SCANCODE_F12),
+                          key(SDL_KEYDOWN, SDLK_SCROLLLOCK, SDL_SCANCODE_SCROLLLOCK),
+                          key(SDL_KEYUP, SDLK_SCROLLLOCK, SDL_SCANCODE_SCROLLLOCK),
+                          key(SDL_KEYDOWN, SDLK_F12, SDL_SCANCODE_F12)};
+    for (SDL_Event& e : events) {
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    Drain();
+    ASSERT_EQ(KeyLog().size(), 3u);
+    EXPECT_EQ(KeyLog()[0], std::make_pair(WPARAM{VK_F12}, scrollWasOn));
+    EXPECT_EQ(KeyLog()[1], std::make_pair(WPARAM{VK_SCROLL}, !scrollWasOn));
+    EXPECT_EQ(KeyLog()[2], std::make_pair(WPARAM{VK_F12}, !scrollWasOn));
+    // Put the toggle back for whoever runs next.
+    SDL_Event again[] = {key(SDL_KEYDOWN, SDLK_SCROLLLOCK, SDL_SCANCODE_SCROLLLOCK),
+                         key(SDL_KEYUP, SDLK_SCROLLLOCK, SDL_SCANCODE_SCROLLLOCK)};
+    for (SDL_Event& e : again) {
+        SDL_PushEvent(&e);
+    }
+    Drain();
+    EXPECT_EQ((GetKeyState(VK_SCROLL) & 1) != 0, scrollWasOn);
+}
+
+TEST_F(WindowLayer, TextArrivesBehindItsKeyAsUtf16Units) {
+    HWND window = Make(u"t", 64, 64);
+    ASSERT_NE(window, nullptr);
+    Drain();
+    Log().clear();
+    const Uint32 id = SDL_GetWindowID(platform::SdlWindowOf(window));
+    SDL_Event down{};
+    down.type = SDL_KEYDOWN;
+    down.key.windowID = id;
+    down.key.keysym.sym = SDLK_e;
+    down.key.keysym.scancode = SDL_SCANCODE_E;
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    text.text.windowID = id;
+    std::strcpy(text.text.text, "\xC3\xA9\xF0\x9F\x98\x80");
+    ASSERT_EQ(SDL_PushEvent(&down), 1);
+    ASSERT_EQ(SDL_PushEvent(&text), 1);
+    Drain();
+    std::vector<std::pair<UINT, WPARAM>> keys;
+    for (const Received& r : Log()) {
+        if (r.message == WM_KEYDOWN || r.message == WM_CHAR) {
+            keys.emplace_back(r.message, r.wParam);
+        }
+    }
+    const std::vector<std::pair<UINT, WPARAM>> expected = {
+        {WM_KEYDOWN, 'E'}, {WM_CHAR, 0xE9}, {WM_CHAR, 0xD83D}, {WM_CHAR, 0xDE00}};
+    EXPECT_EQ(keys, expected);
+}
+
+TEST_F(WindowLayer, CaptureChangesAreAnnounced) {
+    HWND a = Make(u"a", 32, 32);
+    HWND b = Make(u"b", 32, 32);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    Log().clear();
+    EXPECT_EQ(SetCapture(a), nullptr);
+    EXPECT_EQ(SetCapture(b), a);
+    EXPECT_TRUE(ReleaseCapture());
+    EXPECT_EQ(GetCapture(), nullptr);
+    const std::vector<Received> changes = Messages(WM_CAPTURECHANGED);
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0].window, a);
+    EXPECT_EQ(changes[0].lParam, reinterpret_cast<LPARAM>(b));
+    EXPECT_EQ(changes[1].window, b);
+    EXPECT_EQ(changes[1].lParam, 0);
+}
+
+TEST_F(WindowLayer, ClipboardKeepsUtf16Text) {
+    HWND window = Make(u"clip", 32, 32);
+    ASSERT_NE(window, nullptr);
+    const std::u16string text = u"Gr\u00fc\u00dfe \U0001F600";
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_FALSE(OpenClipboard(nullptr)); // already open
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
+    std::memcpy(GlobalLock(block), text.c_str(), (text.size() + 1) * sizeof(char16_t));
+    GlobalUnlock(block);
+    EXPECT_EQ(SetClipboardData(CF_UNICODETEXT, block), block);
+    ASSERT_TRUE(CloseClipboard());
+
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HGLOBAL data = GetClipboardData(CF_UNICODETEXT);
+    ASSERT_NE(data, nullptr);
+    const auto* units = static_cast<const char16_t*>(GlobalLock(data));
+    ASSERT_NE(units, nullptr);
+    EXPECT_EQ(std::u16string(units), text);
+    GlobalUnlock(data);
+    CloseClipboard();
+}
+
+TEST_F(WindowLayer, CursorShowsWhileItsCountIsNotNegative) {
+    EXPECT_EQ(ShowCursor(FALSE), -1);
+    EXPECT_EQ(ShowCursor(FALSE), -2);
+    EXPECT_EQ(ShowCursor(TRUE), -1);
+    EXPECT_EQ(ShowCursor(TRUE), 0);
+}
+
+} // namespace

@@ -1,0 +1,213 @@
+// Ogg Vorbis tracks decoded from memory: lengths, a full decode against the source, refused and
+// damaged data, and the memory callbacks' bounds.
+
+#include <gtest/gtest.h>
+
+#include <vorbis/vorbisfile.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "sound/ogg_mem_stream.h"
+#include "sound_test_support.h"
+
+using namespace sound;
+using soundtest::Tone;
+
+namespace {
+
+struct LengthCase {
+    const char* name;
+    int channels;
+    std::size_t frames;
+    std::uint32_t rate;
+};
+
+class OggLengthTest : public ::testing::TestWithParam<LengthCase> {};
+
+TEST_P(OggLengthTest, OpensWithTheSourceLengthAndLayout) {
+    const LengthCase& c = GetParam();
+    const auto ogg = soundtest::OggEntry(Tone(c.channels, c.frames, {440.0, 660.0}, 0.5, c.rate));
+    OggMemStream* stream = OggMemStreamOpen(ogg.data(), 0, ogg.size());
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->frames, static_cast<std::int64_t>(c.frames));
+    EXPECT_EQ(stream->lengthMs, static_cast<std::uint32_t>(static_cast<double>(c.frames) * 1000.0 / c.rate));
+    EXPECT_EQ(stream->rate, c.rate);
+    EXPECT_EQ(stream->format, c.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16);
+    OggMemStreamClose(stream);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, OggLengthTest,
+                         ::testing::Values(LengthCase{"mono_one_second", 1, 22050, 22050},
+                                           LengthCase{"stereo_half_second", 2, 11025, 22050},
+                                           LengthCase{"mono_shorter_than_2048", 1, 1000, 22050},
+                                           LengthCase{"stereo_44k", 2, 44100, 44100}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class OggDecodeTest : public ::testing::TestWithParam<int> {
+protected:
+    soundtest::LoopbackDevice device_;
+};
+
+// Decodes the whole track and uploads it; the buffers together must hold every frame of the
+// source, up to the tone's last moments.
+TEST_P(OggDecodeTest, BuffersHoldTheWholeTrack) {
+    ASSERT_TRUE(device_.Ok());
+    const int channels = GetParam();
+    const std::size_t frames = 30000;
+    const auto ogg = soundtest::OggEntry(Tone(channels, frames, {440.0, 550.0}, 0.5));
+    OggMemStream* stream = OggMemStreamOpen(ogg.data(), 0, ogg.size());
+    ASSERT_NE(stream, nullptr);
+
+    ALuint buffers[2] = {0, 0};
+    int filled = 0;
+    ASSERT_TRUE(OggMemStreamFillBuffers(stream, buffers, 2, &filled));
+    EXPECT_EQ(filled, 2);
+    ALint total = 0;
+    for (int i = 0; i < filled; ++i) {
+        ALint size = 0;
+        alGetBufferi(buffers[i], AL_SIZE, &size);
+        total += size;
+    }
+    EXPECT_EQ(static_cast<std::size_t>(total), frames * static_cast<std::size_t>(channels) * 2);
+    alDeleteBuffers(filled, buffers);
+
+    // The tail carries the tone too: decode again and look at the last 1000 frames.
+    ASSERT_EQ(ov_raw_seek(stream->vorbis, 0), 0);
+    const std::vector<std::uint8_t> pcm = OggMemStreamDecodeAll(stream);
+    ASSERT_EQ(pcm.size(), frames * static_cast<std::size_t>(channels) * 2);
+    std::int32_t tailPeak = 0;
+    for (std::size_t i = pcm.size() - 2000u * static_cast<std::size_t>(channels); i + 1 < pcm.size();
+         i += 2) {
+        std::int16_t v = 0;
+        std::memcpy(&v, &pcm[i], 2);
+        tailPeak = std::max<std::int32_t>(tailPeak, std::abs(v));
+    }
+    EXPECT_GT(tailPeak, 12000);
+    OggMemStreamClose(stream);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, OggDecodeTest, ::testing::Values(1, 2));
+
+TEST(OggRefuseTest, MoreThanTwoChannelsIsRefused) {
+    const auto ogg = soundtest::OggEntry(Tone(3, 4000, {440.0}, 0.5));
+    EXPECT_EQ(OggMemStreamOpen(ogg.data(), 0, ogg.size()), nullptr);
+    EXPECT_EQ(OggLastError(), kOggUnsupported);
+}
+
+TEST(OggRefuseTest, DataThatIsNotOggIsRefused) {
+    std::vector<std::uint8_t> junk(5000);
+    for (std::size_t i = 0; i < junk.size(); ++i) {
+        junk[i] = static_cast<std::uint8_t>(i * 37u);
+    }
+    EXPECT_EQ(OggMemStreamOpen(junk.data(), 0, junk.size()), nullptr);
+    EXPECT_EQ(OggLastError(), kOggOpenFailed);
+    EXPECT_EQ(OggMemStreamOpen(nullptr, 0, 0), nullptr);
+}
+
+struct DamageCase {
+    const char* name;
+    double cutAt;    // keep this fraction of the file (1.0: all)
+    double zeroFrom; // zero 200 bytes from this fraction (negative: none)
+};
+
+class OggDamageTest : public ::testing::TestWithParam<DamageCase> {
+protected:
+    soundtest::LoopbackDevice device_;
+};
+
+// A damaged track is refused at open, refused by the fill, or throws OggStreamError; it never
+// reads outside its data and never leaves buffers behind.
+TEST_P(OggDamageTest, FailsCleanly) {
+    ASSERT_TRUE(device_.Ok());
+    const DamageCase& c = GetParam();
+    auto ogg = soundtest::OggEntry(Tone(2, 40000, {440.0}, 0.5));
+    if (c.zeroFrom >= 0.0) {
+        const std::size_t from = static_cast<std::size_t>(c.zeroFrom * static_cast<double>(ogg.size()));
+        std::fill(ogg.begin() + static_cast<std::ptrdiff_t>(from),
+                  ogg.begin() + static_cast<std::ptrdiff_t>(from + 200), 0);
+    }
+    ogg.resize(static_cast<std::size_t>(c.cutAt * static_cast<double>(ogg.size())));
+    ogg.shrink_to_fit();
+    OggMemStream* stream = OggMemStreamOpen(ogg.data(), 0, ogg.size());
+    if (stream == nullptr) {
+        SUCCEED();
+        return;
+    }
+    ALuint buffers[2] = {0, 0};
+    int filled = 0;
+    bool ok = false;
+    try {
+        ok = OggMemStreamFillBuffers(stream, buffers, 2, &filled);
+    } catch (const OggStreamError&) {
+        ok = false;
+    }
+    if (ok) {
+        alDeleteBuffers(filled, buffers);
+    } else {
+        EXPECT_EQ(alIsBuffer(buffers[0]), AL_FALSE);
+        EXPECT_EQ(alIsBuffer(buffers[1]), AL_FALSE);
+    }
+    OggMemStreamClose(stream);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, OggDamageTest,
+                         ::testing::Values(DamageCase{"cut_in_headers", 0.02, -1.0},
+                                           DamageCase{"cut_half_way", 0.5, -1.0},
+                                           DamageCase{"zeroed_audio_page", 1.0, 0.5},
+                                           DamageCase{"zeroed_and_cut", 0.7, 0.3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SeekCase {
+    const char* name;
+    std::size_t startPos;
+    std::int64_t offset;
+    int origin;
+    int result;
+    std::size_t endPos;
+};
+
+class OggSeekTest : public ::testing::TestWithParam<SeekCase> {};
+
+TEST_P(OggSeekTest, StaysWithinTheData) {
+    const SeekCase& c = GetParam();
+    std::uint8_t data[100] = {};
+    OggMemStream stream;
+    stream.data = data;
+    stream.size = sizeof data;
+    stream.readPos = c.startPos;
+    EXPECT_EQ(OggMemStreamSeek(&stream, c.offset, c.origin), c.result);
+    EXPECT_EQ(OggMemStreamTell(&stream), static_cast<long>(c.endPos));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeks, OggSeekTest,
+                         ::testing::Values(SeekCase{"set_inside", 0, 40, SEEK_SET, 0, 40},
+                                           SeekCase{"set_to_end", 0, 100, SEEK_SET, 0, 100},
+                                           SeekCase{"set_past_end", 10, 101, SEEK_SET, -1, 10},
+                                           SeekCase{"set_negative", 10, -1, SEEK_SET, -1, 10},
+                                           SeekCase{"cur_forward", 30, 20, SEEK_CUR, 0, 50},
+                                           SeekCase{"cur_before_start", 30, -31, SEEK_CUR, -1, 30},
+                                           SeekCase{"cur_past_end", 30, 71, SEEK_CUR, -1, 30},
+                                           SeekCase{"end_back", 0, -10, SEEK_END, 0, 90},
+                                           SeekCase{"end_forward", 0, 1, SEEK_END, -1, 0},
+                                           SeekCase{"end_huge_back", 5, INT64_MIN, SEEK_END, -1, 5},
+                                           SeekCase{"unknown_origin", 5, 0, 99, -1, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OggReadTest, StopsAtTheEndOfTheData) {
+    std::uint8_t data[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    OggMemStream stream;
+    stream.data = data;
+    stream.size = sizeof data;
+    stream.readPos = 7;
+    std::uint8_t out[16] = {};
+    EXPECT_EQ(OggMemStreamRead(out, 1, 16, &stream), 3u);
+    EXPECT_EQ(out[0], 8);
+    EXPECT_EQ(out[2], 10);
+    EXPECT_EQ(OggMemStreamRead(out, 1, 16, &stream), 0u);
+    stream.readPos = 1000;
+    EXPECT_EQ(OggMemStreamRead(out, 1, 16, &stream), 0u);
+}
+
+} // namespace

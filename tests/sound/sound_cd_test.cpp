@@ -1,0 +1,177 @@
+// The CD player against a scripted drive behind the media control stand-in.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "platform/cdrom/fake_cdrom_drive.h"
+#include "platform/cdrom/mci.h"
+#include "sound/sound_openal_cd.h"
+
+using platform::CdDriveStatus;
+using platform::FakeCdromDrive;
+using sound::CSoundCDOpenAL;
+
+namespace {
+
+// Three tracks: two audio tracks of 10 and 20 seconds and a data track of 5 seconds.
+const std::vector<std::uint32_t> kLengths = {750, 1500, 375};
+
+class CdPlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        drive_ = std::make_shared<FakeCdromDrive>();
+        drive_->SetStatus(CdDriveStatus::DiscOk);
+        drive_->SetToc(FakeCdromDrive::MakeToc(kLengths, {true, true, false}));
+        platform::SetCdromDriveSource([this] { return drive_; });
+    }
+    void TearDown() override { platform::SetCdromDriveSource(nullptr); }
+
+    std::unique_ptr<CSoundCDOpenAL> MakePlayer() {
+        auto player = std::make_unique<CSoundCDOpenAL>(nullptr, false);
+        drive_->ClearLog();
+        return player;
+    }
+
+    std::shared_ptr<FakeCdromDrive> drive_;
+};
+
+TEST_F(CdPlayerTest, WithoutADriveEveryQueryAnswersNotReady) {
+    platform::SetCdromDriveSource([] { return std::shared_ptr<platform::CdromDrive>(); });
+    CSoundCDOpenAL player(nullptr, true);
+    EXPECT_FALSE(player.IsReady(false));
+    EXPECT_FALSE(player.PollThreadRunning());
+    EXPECT_FALSE(player.cdChanged());
+    EXPECT_EQ(player.cdTracks(), 0u);
+    EXPECT_EQ(player.cdLength(), 0u);
+    EXPECT_EQ(player.cdLength(0), 0u);
+    EXPECT_FALSE(player.cdIsAudio(0));
+    player.cdPlay(0);
+    player.cdPause();
+    player.cdResume();
+    player.cdStop();
+    EXPECT_FALSE(player.IsReady(true));
+}
+
+struct PlayCase {
+    const char* name;
+    int track;
+    const char* request; // what the drive is asked to do
+};
+
+class CdPlayTest : public CdPlayerTest, public ::testing::WithParamInterface<PlayCase> {};
+
+TEST_P(CdPlayTest, PlaysToTheStartOfTheNextTrackOrTheEndOfTheDisc) {
+    auto player = MakePlayer();
+    player->cdPlay(GetParam().track);
+    ASSERT_EQ(drive_->Log().size(), 1u);
+    EXPECT_EQ(drive_->Log()[0], GetParam().request);
+    EXPECT_TRUE(player->IsPlaying());
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, CdPlayTest,
+                         ::testing::Values(PlayCase{"first", 0, "play 0-750"},
+                                           PlayCase{"middle", 1, "play 750-2250"},
+                                           PlayCase{"last", 2, "play 2250-2625"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CdPlayerTest, TrackAlreadyPlayingIsNotRestartedUntilItEnds) {
+    auto player = MakePlayer();
+    player->cdPlay(1);
+    player->cdPlay(1);
+    EXPECT_EQ(drive_->Count(FakeCdromDrive::Request::Play), 1);
+    player->cdPlay(0);
+    EXPECT_EQ(drive_->Count(FakeCdromDrive::Request::Play), 2);
+    drive_->FinishPlay();
+    player->cdPlay(0);
+    EXPECT_EQ(drive_->Count(FakeCdromDrive::Request::Play), 3);
+}
+
+TEST_F(CdPlayerTest, DiscQueriesAnswerFromTheTableOfContents) {
+    auto player = MakePlayer();
+    EXPECT_TRUE(player->IsReady(false));
+    EXPECT_EQ(player->cdTracks(), 3u);
+    EXPECT_TRUE(player->cdIsAudio(0));
+    EXPECT_FALSE(player->cdIsAudio(2));
+    EXPECT_FALSE(player->cdIsAudio(3));
+    // Before any play the lengths are in milliseconds.
+    EXPECT_EQ(player->cdLength(), 35000u);
+    EXPECT_EQ(player->cdLength(1), 20000u);
+    EXPECT_EQ(player->cdLength(7), 0u);
+}
+
+TEST_F(CdPlayerTest, PauseResumeAndStopReachTheDrive) {
+    auto player = MakePlayer();
+    player->cdPlay(0);
+    player->cdPause();
+    EXPECT_TRUE(player->IsPaused());
+    player->cdResume();
+    EXPECT_FALSE(player->IsPaused());
+    player->cdStop();
+    EXPECT_FALSE(player->IsPlaying());
+    EXPECT_EQ(drive_->Log(), (std::vector<std::string>{"play 0-750", "pause", "resume", "stop"}));
+}
+
+struct ChangeCase {
+    const char* name;
+    CdDriveStatus polled; // what the poll sees
+    bool playFirst;       // this player plays a track
+    bool finishPlay;      // the drive finishes it
+    bool first;           // cdChanged, first call
+    bool second;          // and second call
+};
+
+class CdChangedTest : public CdPlayerTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(CdChangedTest, FollowsThePollThenTheDrivesMode) {
+    const ChangeCase& c = GetParam();
+    auto player = MakePlayer();
+    drive_->SetStatus(c.polled);
+    player->PollOnce();
+    drive_->SetStatus(CdDriveStatus::DiscOk); // the disc is in by the time the game asks
+    if (c.playFirst) {
+        player->cdPlay(0);
+    }
+    if (c.finishPlay) {
+        drive_->FinishPlay();
+    }
+    EXPECT_EQ(player->cdChanged(), c.first);
+    EXPECT_EQ(player->cdChanged(), c.second);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Polls, CdChangedTest,
+    ::testing::Values(ChangeCase{"disc_inserted", CdDriveStatus::NoDisc, false, false, true, false},
+                      ChangeCase{"tray_was_open", CdDriveStatus::TrayOpen, false, false, true, false},
+                      ChangeCase{"spinning_up_counts_as_present", CdDriveStatus::NotReady, false, false,
+                                 false, false},
+                      ChangeCase{"disc_stays_stopped", CdDriveStatus::DiscOk, false, false, false, false},
+                      ChangeCase{"our_own_play", CdDriveStatus::DiscOk, true, false, false, false},
+                      ChangeCase{"finished_play", CdDriveStatus::DiscOk, true, true, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CdPlayerTest, PollsOnlyWhileAsked) {
+    auto player = MakePlayer();
+    for (int i = 0; i < 5; ++i) {
+        player->PollOnce();
+    }
+    EXPECT_EQ(drive_->Count(FakeCdromDrive::Request::Status), 2);
+    player->cdTracks();
+    player->PollOnce();
+    EXPECT_EQ(drive_->Count(FakeCdromDrive::Request::Status), 3);
+}
+
+TEST_F(CdPlayerTest, PollThreadRunsAndIsJoinedOnDestruction) {
+    auto player = std::make_unique<CSoundCDOpenAL>(nullptr, true);
+    EXPECT_TRUE(player->PollThreadRunning());
+    // The first poll is immediate; wait for it without relying on its timing.
+    for (int i = 0; i < 500 && drive_->Count(FakeCdromDrive::Request::Status) == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GE(drive_->Count(FakeCdromDrive::Request::Status), 1);
+    player.reset(); // stops and joins the thread
+}
+
+} // namespace
