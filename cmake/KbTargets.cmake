@@ -13,7 +13,7 @@ set(KB_WARNINGS -Wall -Wextra -Werror -Wno-multichar)
 # GCC 12's flow-based memcpy checks misfire on inlined std::string / std::vector code at -O2
 # (GCC bugs 105329, 105651); the sanitizer build checks the same accesses at run time.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  list(APPEND KB_WARNINGS -Wno-restrict -Wno-array-bounds -Wno-stringop-overflow)
+  list(APPEND KB_WARNINGS -Wno-restrict -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
 endif()
 set(KB_FLOAT_FLAGS -ffp-contract=off -fno-fast-math)
 

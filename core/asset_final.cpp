@@ -20,11 +20,6 @@ namespace {
 
 constexpr std::uint32_t kTagAst = FourCC("AST");
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-using Buffer = std::unique_ptr<std::uint8_t[], FreeDeleter>;
-
 char FoldCase(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -92,7 +87,7 @@ bool FileCanBeRead(const char* name) {
     return true;
 }
 
-// Unpacks a blob of exactly `unpackedSize` bytes into a new buffer; null when damaged.
+// Unpacks a blob that must give exactly `unpackedSize` bytes; *ok is false when it is damaged.
 std::vector<std::uint8_t> UnpackWhole(const std::uint8_t* blob, std::size_t blobSize,
                                       std::uint32_t unpackedSize, bool* ok) {
     *ok = false;

@@ -29,12 +29,13 @@ void DeviceWrapper::SetDevice(IDirect3DDevice9* device) {
     if (device) {
         device->AddRef();
     }
-    SafeRelease(device_);
-    device_ = device;
+    // The old holder unbinds the old device's textures, so it goes while that device still lives.
     if (holder_) {
         holder_->Release();
         delete holder_;
     }
+    SafeRelease(device_);
+    device_ = device;
     holder_ = new DeviceStateHolder{nullptr, device_};
 }
 

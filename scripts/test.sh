@@ -34,7 +34,11 @@ status=0
 for config in rel asan; do
   bash scripts/build.sh "$config"
   echo "test.sh: running the $config tests"
-  ctest --test-dir "build/$config" --output-on-failure -j "$jobs" --timeout 300 || status=1
+  # Mesa's software rasteriser keeps worker threads that can still run while the leak checker
+  # stops the process; draw on the calling thread in the sanitizer run.
+  extra_env=()
+  if [ "$config" = asan ]; then extra_env=(LP_NUM_THREADS=0); fi
+  env "${extra_env[@]}" ctest --test-dir "build/$config" --output-on-failure -j "$jobs" --timeout 300 || status=1
 done
 
 if [ -f tests/fuzz/CMakeLists.txt ]; then

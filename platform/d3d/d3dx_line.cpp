@@ -4,16 +4,16 @@
 
 #include "platform/d3d/d3dx9_2d.h"
 
-#include "platform/d3d/d3dx_math_2d.h"
-
 #include <cmath>
 #include <vector>
 
 namespace {
 
-using platform::d3dx2d::Mat4;
-using platform::d3dx2d::Vec3f;
-using platform::d3dx2d::Vec4f;
+D3DXVECTOR4 ToClip(const D3DXMATRIX& m, const D3DXVECTOR3& p) {
+    D3DXVECTOR4 out;
+    D3DXVec3Transform(&out, &p, &m);
+    return out;
+}
 
 struct LineVertex {
     float x, y, z, rhw;
@@ -215,22 +215,21 @@ HRESULT Line::DrawTransform(const D3DXVECTOR3* points, DWORD count, const D3DXMA
     }
     D3DVIEWPORT9 viewport{};
     device_->GetViewport(&viewport);
-    const Mat4 matrix = Mat4::From(transform);
-    auto project = [&](const Vec4f& c) {
+    auto project = [&](const D3DXVECTOR4& c) {
         const float invW = 1.0f / c.w;
         return ScreenPoint{
             static_cast<float>(viewport.X) + (c.x * invW + 1.0f) * 0.5f * static_cast<float>(viewport.Width),
             static_cast<float>(viewport.Y) + (1.0f - c.y * invW) * 0.5f * static_cast<float>(viewport.Height),
             viewport.MinZ + c.z * invW * (viewport.MaxZ - viewport.MinZ), invW};
     };
-    auto lerp = [](const Vec4f& a, const Vec4f& b, float t) {
-        return Vec4f{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
-                     a.w + (b.w - a.w) * t};
+    auto lerp = [](const D3DXVECTOR4& a, const D3DXVECTOR4& b, float t) {
+        return D3DXVECTOR4{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
+                           a.w + (b.w - a.w) * t};
     };
     std::vector<LineVertex> vertices;
     for (DWORD i = 0; i + 1 < count; ++i) {
-        Vec4f a = matrix.Transform({points[i].x, points[i].y, points[i].z});
-        Vec4f b = matrix.Transform({points[i + 1].x, points[i + 1].y, points[i + 1].z});
+        D3DXVECTOR4 a = ToClip(*transform, points[i]);
+        D3DXVECTOR4 b = ToClip(*transform, points[i + 1]);
         // Cut the segment at the near plane (z = 0) and keep the part in front of the eye.
         const float da = a.z;
         const float db = b.z;

@@ -7,16 +7,29 @@
 
 #include "platform/d3d/d3dx9_2d.h"
 
-#include "platform/d3d/d3dx_math_2d.h"
-
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 namespace {
 
-using platform::d3dx2d::Mat4;
-using platform::d3dx2d::Vec3f;
+D3DXMATRIX Identity() {
+    D3DXMATRIX m;
+    D3DXMatrixIdentity(&m);
+    return m;
+}
+
+// Length of a matrix row's first three entries: the scale along that axis.
+float RowLength(const D3DXMATRIX& m, int row) {
+    return std::sqrt(m.m[row][0] * m.m[row][0] + m.m[row][1] * m.m[row][1] + m.m[row][2] * m.m[row][2]);
+}
+
+D3DXVECTOR3 TransformPoint(const D3DXMATRIX& m, const D3DXVECTOR3& p) {
+    D3DXVECTOR3 out;
+    D3DXVec3TransformCoord(&out, &p, &m);
+    return out;
+}
 
 struct ScreenVertex {
     float x, y, z, rhw;
@@ -38,13 +51,13 @@ constexpr DWORD kObjectFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 // One queued quad, with everything the draw needs captured when it was queued.
 struct QueuedQuad {
     IDirect3DTexture9* texture = nullptr;
-    Vec3f corners[4]; // texel corners relative to the centre, position added
-    Vec3f anchor;     // the position (for billboards)
+    D3DXVECTOR3 corners[4]; // texel corners relative to the centre, position added
+    D3DXVECTOR3 anchor;     // the position (for billboards)
     float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
     D3DCOLOR colour = 0;
-    Mat4 transform;
-    Mat4 world;
-    Mat4 view;
+    D3DXMATRIX transform;
+    D3DXMATRIX world;
+    D3DXMATRIX view;
 };
 
 class Sprite final : public ID3DXSprite {
@@ -76,22 +89,22 @@ public:
         if (transform == nullptr) {
             return D3DERR_INVALIDCALL;
         }
-        transform_.StoreTo(transform);
+        *transform = transform_;
         return D3D_OK;
     }
     HRESULT SetTransform(const D3DXMATRIX* transform) override {
         if (transform == nullptr) {
             return D3DERR_INVALIDCALL;
         }
-        transform_ = Mat4::From(transform);
+        transform_ = *transform;
         return D3D_OK;
     }
     HRESULT SetWorldViewRH(const D3DXMATRIX* world, const D3DXMATRIX* view) override {
         return SetWorldViewLH(world, view);
     }
     HRESULT SetWorldViewLH(const D3DXMATRIX* world, const D3DXMATRIX* view) override {
-        world_ = world != nullptr ? Mat4::From(world) : Mat4::Identity();
-        view_ = view != nullptr ? Mat4::From(view) : Mat4::Identity();
+        world_ = world != nullptr ? *world : Identity();
+        view_ = view != nullptr ? *view : Identity();
         return D3D_OK;
     }
     HRESULT Begin(DWORD flags) override;
@@ -128,13 +141,16 @@ private:
         queue_.clear();
     }
     void DrawRun(std::size_t first, std::size_t end);
+    // The queue in the order the sort flags ask for (texture, or depth either way).
+    void SortQueue();
+    float Depth(const QueuedQuad& quad) const;
 
     IDirect3DDevice9* device_;
     IDirect3DStateBlock9* stateBlock_;
     ULONG refs_ = 1;
-    Mat4 transform_ = Mat4::Identity();
-    Mat4 world_ = Mat4::Identity();
-    Mat4 view_ = Mat4::Identity();
+    D3DXMATRIX transform_ = Identity();
+    D3DXMATRIX world_ = Identity();
+    D3DXMATRIX view_ = Identity();
     DWORD flags_ = 0;
     bool begun_ = false;
     bool stateSaved_ = false;
@@ -207,12 +223,13 @@ HRESULT Sprite::Draw(IDirect3DTexture9* texture, const RECT* sourceRect, const D
     QueuedQuad quad;
     const float w = static_cast<float>(source.right - source.left);
     const float h = static_cast<float>(source.bottom - source.top);
-    const Vec3f c = center != nullptr ? Vec3f{center->x, center->y, center->z} : Vec3f{};
-    const Vec3f p = position != nullptr ? Vec3f{position->x, position->y, position->z} : Vec3f{};
+    const D3DXVECTOR3 c = center != nullptr ? D3DXVECTOR3(center->x, center->y, center->z) : D3DXVECTOR3();
+    const D3DXVECTOR3 p =
+        position != nullptr ? D3DXVECTOR3(position->x, position->y, position->z) : D3DXVECTOR3();
     const float xs[4] = {0, w, w, 0};
     const float ys[4] = {0, 0, h, h};
     for (int i = 0; i < 4; ++i) {
-        quad.corners[i] = {xs[i] - c.x + p.x, ys[i] - c.y + p.y, -c.z + p.z};
+        quad.corners[i] = D3DXVECTOR3(xs[i] - c.x + p.x, ys[i] - c.y + p.y, -c.z + p.z);
     }
     quad.anchor = p;
     quad.u0 = static_cast<float>(source.left) / static_cast<float>(desc.Width);
@@ -243,7 +260,7 @@ void Sprite::DrawRun(std::size_t first, std::size_t end) {
             const float us[4] = {quad.u0, quad.u1, quad.u1, quad.u0};
             const float vs[4] = {quad.v0, quad.v0, quad.v1, quad.v1};
             for (int k : kOrder) {
-                const Vec3f at = quad.transform.TransformPoint(quad.corners[k]);
+                const D3DXVECTOR3 at = TransformPoint(quad.transform, quad.corners[k]);
                 vertices.push_back({at.x, at.y, at.z, 1.0f, quad.colour, us[k], vs[k]});
             }
         }
@@ -258,26 +275,27 @@ void Sprite::DrawRun(std::size_t first, std::size_t end) {
         const QueuedQuad& quad = queue_[q];
         const float us[4] = {quad.u0, quad.u1, quad.u1, quad.u0};
         const float vs[4] = {quad.v0, quad.v0, quad.v1, quad.v1};
-        Vec3f out[4];
+        D3DXVECTOR3 out[4];
         if (billboard) {
             // The anchor goes through transform, world and view; the quad is laid out in view
             // space at the scale the transform and world give it, then taken back to world space.
-            const Mat4 placement = quad.transform * quad.world;
-            Mat4 inverseView;
-            if (!quad.view.Inverse(&inverseView)) {
+            const D3DXMATRIX placement = quad.transform * quad.world;
+            D3DXMATRIX inverseView;
+            if (D3DXMatrixInverse(&inverseView, nullptr, &quad.view) == nullptr) {
                 continue;
             }
-            const Vec3f anchor = (placement * quad.view).TransformPoint(quad.anchor);
-            const float scaleX = placement.RowLength(0);
-            const float scaleY = placement.RowLength(1) * (placement.m[1][1] < 0.0f ? -1.0f : 1.0f);
+            const D3DXVECTOR3 anchor = TransformPoint(placement * quad.view, quad.anchor);
+            const float scaleX = RowLength(placement, 0);
+            const float scaleY = RowLength(placement, 1) * (placement.m[1][1] < 0.0f ? -1.0f : 1.0f);
             for (int i = 0; i < 4; ++i) {
-                const Vec3f offset{(quad.corners[i].x - quad.anchor.x) * scaleX,
-                                   (quad.corners[i].y - quad.anchor.y) * scaleY, 0.0f};
-                out[i] = inverseView.TransformPoint({anchor.x + offset.x, anchor.y + offset.y, anchor.z});
+                const float offsetX = (quad.corners[i].x - quad.anchor.x) * scaleX;
+                const float offsetY = (quad.corners[i].y - quad.anchor.y) * scaleY;
+                out[i] = TransformPoint(inverseView,
+                                        D3DXVECTOR3(anchor.x + offsetX, anchor.y + offsetY, anchor.z));
             }
         } else {
             for (int i = 0; i < 4; ++i) {
-                out[i] = quad.transform.TransformPoint(quad.corners[i]);
+                out[i] = TransformPoint(quad.transform, quad.corners[i]);
             }
         }
         for (int k : kOrder) {
@@ -292,6 +310,40 @@ void Sprite::DrawRun(std::size_t first, std::size_t end) {
                              sizeof(ObjectVertex));
 }
 
+float Sprite::Depth(const QueuedQuad& quad) const {
+    D3DXVECTOR3 centre(0.0f, 0.0f, 0.0f);
+    for (const D3DXVECTOR3& corner : quad.corners) {
+        centre = centre + corner * 0.25f;
+    }
+    if ((flags_ & D3DXSPRITE_OBJECTSPACE) == 0) {
+        return TransformPoint(quad.transform, centre).z;
+    }
+    return TransformPoint(quad.transform * quad.world * quad.view, centre).z;
+}
+
+void Sprite::SortQueue() {
+    if ((flags_ & D3DXSPRITE_SORT_TEXTURE) != 0) {
+        std::stable_sort(queue_.begin(), queue_.end(), [](const QueuedQuad& a, const QueuedQuad& b) {
+            return std::less<const void*>()(a.texture, b.texture);
+        });
+    } else if ((flags_ & (D3DXSPRITE_SORT_DEPTH_BACKTOFRONT | D3DXSPRITE_SORT_DEPTH_FRONTTOBACK)) != 0) {
+        const bool backToFront = (flags_ & D3DXSPRITE_SORT_DEPTH_BACKTOFRONT) != 0;
+        std::vector<std::pair<float, std::size_t>> order;
+        for (std::size_t i = 0; i < queue_.size(); ++i) {
+            order.emplace_back(Depth(queue_[i]), i);
+        }
+        std::stable_sort(order.begin(), order.end(), [backToFront](const auto& a, const auto& b) {
+            return backToFront ? a.first > b.first : a.first < b.first;
+        });
+        std::vector<QueuedQuad> sorted;
+        sorted.reserve(queue_.size());
+        for (const auto& entry : order) {
+            sorted.push_back(queue_[entry.second]);
+        }
+        queue_.swap(sorted);
+    }
+}
+
 HRESULT Sprite::Flush() {
     if (!begun_) {
         return D3DERR_INVALIDCALL;
@@ -302,6 +354,7 @@ HRESULT Sprite::Flush() {
     if ((flags_ & D3DXSPRITE_DONOTMODIFY_RENDERSTATE) == 0) {
         SetStates();
     }
+    SortQueue();
     std::size_t first = 0;
     while (first < queue_.size()) {
         std::size_t end = first + 1;

@@ -266,6 +266,7 @@ HRESULT DeviceBase::Reset(D3DPRESENT_PARAMETERS* params) {
     inScene_ = false;
     SetDefaultState(state_, params_.BackBufferWidth, params_.BackBufferHeight,
                     params_.EnableAutoDepthStencil != 0);
+    ++stateVersion_;
     return D3D_OK;
 }
 
@@ -385,6 +386,7 @@ HRESULT DeviceBase::SetTransform(D3DTRANSFORMSTATETYPE which, const D3DMATRIX* m
         return D3DERR_INVALIDCALL;
     }
     Log("SetTransform %u", which);
+    ++stateVersion_;
     if (which == D3DTS_WORLD) {
         state_.world = *matrix;
     } else if (which == D3DTS_VIEW) {
@@ -424,6 +426,7 @@ HRESULT DeviceBase::SetViewport(const D3DVIEWPORT9* viewport) {
     Log("SetViewport %u %u %u %u %g %g", viewport->X, viewport->Y, viewport->Width, viewport->Height,
         static_cast<double>(viewport->MinZ), static_cast<double>(viewport->MaxZ));
     state_.viewport = *viewport;
+    ++stateVersion_;
     return D3D_OK;
 }
 
@@ -441,6 +444,7 @@ HRESULT DeviceBase::SetRenderState(D3DRENDERSTATETYPE which, DWORD value) {
     }
     Log("SetRenderState %u %u", which, value);
     state_.renderStates[which] = value;
+    ++stateVersion_;
     return D3D_OK;
 }
 
@@ -458,6 +462,7 @@ HRESULT DeviceBase::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
     }
     Log("SetTexture %u %s", stage, texture ? "texture" : "null");
     Swap(state_.textures[stage], texture);
+    ++stateVersion_;
     return D3D_OK;
 }
 
@@ -478,6 +483,7 @@ HRESULT DeviceBase::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE w
     }
     Log("SetTextureStageState %u %u %u", stage, which, value);
     state_.stageStates[stage][which] = value;
+    ++stateVersion_;
     return D3D_OK;
 }
 
@@ -495,6 +501,7 @@ HRESULT DeviceBase::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE which, DW
     }
     Log("SetSamplerState %u %u %u", sampler, which, value);
     state_.samplerStates[sampler][which] = value;
+    ++stateVersion_;
     return D3D_OK;
 }
 
@@ -539,6 +546,7 @@ const PALETTEENTRY* DeviceBase::Palette(UINT number) const {
 HRESULT DeviceBase::SetCurrentTexturePalette(UINT number) {
     Log("SetCurrentTexturePalette %u", number);
     state_.currentPalette = number;
+    ++stateVersion_;
     return D3D_OK;
 }
 
@@ -563,6 +571,7 @@ HRESULT DeviceBase::SetPixelShader(IDirect3DPixelShader9* shader) {
 HRESULT DeviceBase::SetFVF(DWORD fvf) {
     Log("SetFVF %u", fvf);
     state_.fvf = fvf;
+    ++stateVersion_;
     return D3D_OK;
 }
 
@@ -582,6 +591,7 @@ HRESULT DeviceBase::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer,
     Swap(state_.stream, buffer);
     state_.streamOffset = offset;
     state_.streamStride = stride;
+    ++stateVersion_;
     return D3D_OK;
 }
 
@@ -602,6 +612,7 @@ HRESULT DeviceBase::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer
 HRESULT DeviceBase::SetIndices(IDirect3DIndexBuffer9* buffer) {
     Log("SetIndices %s", buffer ? "buffer" : "null");
     Swap(state_.indices, buffer);
+    ++stateVersion_;
     return D3D_OK;
 }
 
@@ -619,6 +630,7 @@ HRESULT DeviceBase::GetIndices(IDirect3DIndexBuffer9** buffer) {
 void DeviceBase::ApplyState(const DeviceState& state) {
     Log("ApplyStateBlock");
     state_.Assign(state);
+    ++stateVersion_;
 }
 
 HRESULT DeviceBase::Draw(const DrawCall& call) {

@@ -156,6 +156,8 @@ protected:
     virtual void Log(const char*, ...) {}
     virtual bool FailResources() const { return false; }
 
+    // Raised by every change of state or binding; a backend may skip re-applying an unchanged state.
+    std::uint64_t stateVersion_ = 1;
     bool lost_ = false;
     bool inScene_ = false;
     D3DPRESENT_PARAMETERS params_{};

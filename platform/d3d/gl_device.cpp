@@ -10,6 +10,7 @@
 #include "platform/d3d/d3d_backend.h"
 #include "platform/d3d/device_base.h"
 #include "platform/d3d/direct3d_object.h"
+#include "platform/d3d/gl_reference.h"
 #include "platform/d3d/pixel_format.h"
 #include "platform/d3d/resources.h"
 #include "platform/win/sdl_window.h"
@@ -103,9 +104,8 @@ vec4 Op(int op, vec4 a1, vec4 a2) {
     if (op == 10) return clamp(a1 - a2, 0.0, 1.0);
     return a1;
 }
-bool Stage(ivec3 c, ivec3 a, bool hasTex, vec4 tex, inout vec4 current) {
+bool Stage(ivec3 c, ivec3 a, vec4 t, inout vec4 current) {
     if (c.x == 1) return false;
-    vec4 t = hasTex ? tex : vec4(1.0);
     vec3 rgb = Op(c.x, Arg(c.y, current, t), Arg(c.z, current, t)).rgb;
     float alpha = a.x == 1 ? current.a : Op(a.x, Arg(a.y, current, t), Arg(a.z, current, t)).a;
     current = vec4(rgb, alpha);
@@ -123,8 +123,11 @@ bool Compare(int func, float a, float ref) {
 }
 void main() {
     vec4 current = vColor;
-    if (Stage(uColor0, uAlpha0, uHasTex0, texture(uTex0, vTex0), current)) {
-        Stage(uColor1, uAlpha1, uHasTex1, texture(uTex1, vTex1), current);
+    // A stage without a texture reads it as opaque white; disabled stages are not sampled.
+    vec4 t0 = uHasTex0 ? texture(uTex0, vTex0) : vec4(1.0);
+    if (Stage(uColor0, uAlpha0, t0, current) && uColor1.x != 1) {
+        vec4 t1 = uHasTex1 ? texture(uTex1, vTex1) : vec4(1.0);
+        Stage(uColor1, uAlpha1, t1, current);
     }
     if (uAlphaTest && !Compare(uAlphaFunc, floor(current.a * 255.0 + 0.5), uAlphaRef)) discard;
     fragColor = current;
@@ -258,10 +261,10 @@ struct StreamBuffer {
         glBindBuffer(target, name);
         glBufferData(target, size, nullptr, GL_STREAM_DRAW);
     }
-    // Appends the bytes and returns their offset in the buffer.
-    GLsizeiptr Append(const void* data, GLsizeiptr bytes) {
+    // Appends the bytes at a multiple of align and returns their offset in the buffer.
+    GLsizeiptr Append(const void* data, GLsizeiptr bytes, GLsizeiptr align) {
         glBindBuffer(target, name);
-        cursor = (cursor + 15) & ~static_cast<GLsizeiptr>(15);
+        cursor = (cursor + align - 1) / align * align;
         if (bytes > size) {
             while (size < bytes) {
                 size *= 2;
@@ -291,7 +294,6 @@ public:
                 std::fprintf(stderr, "d3d/gl: no video: %s\n", SDL_GetError());
                 return false;
             }
-            ownsVideo_ = true;
         }
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -350,6 +352,7 @@ public:
         height = params_.BackBufferHeight;
         std::vector<std::uint32_t> raw(static_cast<std::size_t>(width) * height);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+        appliedVersion_ = 0;
         glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA,
                      GL_UNSIGNED_INT_8_8_8_8_REV, raw.data());
         pixels.resize(raw.size());
@@ -360,7 +363,18 @@ public:
         return true;
     }
 
-    void TextureChanged(Resource*) override {}
+    // A bound texture may need uploading again.
+    void TextureChanged(Resource*) override { ++stateVersion_; }
+
+    // For the plain OpenGL yardstick.
+    GLuint Framebuffer() const { return fbo_; }
+    SDL_Window* Window() const { return window_; }
+    void Bind() {
+        MakeCurrent();
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        appliedVersion_ = 0; // the caller changes GL state behind the device's back
+    }
+    void PresentNow() { DoPresent(); }
 
     void TextureDestroyed(Resource* resource) override {
         auto* t = dynamic_cast<TextureObject*>(resource);
@@ -390,9 +404,8 @@ protected:
         if (ownsWindow_) {
             SDL_DestroyWindow(window_);
         }
-        if (ownsVideo_) {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        }
+        // The video subsystem stays up for the rest of the process: quitting it unloads the GL
+        // driver, and a device made later would have to load it again.
     }
 
     HRESULT DoClear(DWORD flags, D3DCOLOR color, float z, DWORD stencil) override {
@@ -423,6 +436,7 @@ protected:
         }
         glClear(mask);
         glDisable(GL_SCISSOR_TEST);
+        appliedVersion_ = 0;
         return D3D_OK;
     }
 
@@ -439,11 +453,13 @@ protected:
                           bw == dw && bh == dh ? GL_NEAREST : GL_LINEAR);
         SDL_GL_SwapWindow(window_);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        appliedVersion_ = 0;
         return D3D_OK;
     }
 
     HRESULT DoReset(const D3DPRESENT_PARAMETERS& params) override {
         MakeCurrent();
+        appliedVersion_ = 0;
         params_.BackBufferWidth = params.BackBufferWidth ? params.BackBufferWidth : params_.BackBufferWidth;
         params_.BackBufferHeight =
             params.BackBufferHeight ? params.BackBufferHeight : params_.BackBufferHeight;
@@ -460,28 +476,38 @@ protected:
 
     HRESULT DoDraw(const DrawCall& call) override {
         MakeCurrent();
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-        glBindVertexArray(vao_);
-        glUseProgram(program_);
-        ApplyRenderStates();
         const DWORD fvf = state_.fvf;
-        const bool pretransformed = (fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
-        BindTextures();
-        SetUniforms(pretransformed);
+        if (appliedVersion_ != stateVersion_) {
+            attributeFvf_ = kNoFvf;
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+            glBindVertexArray(vao_);
+            glUseProgram(program_);
+            ApplyRenderStates();
+            BindTextures();
+            SetUniforms((fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW);
+            appliedVersion_ = stateVersion_;
+        }
 
+        // Vertices go in at a multiple of the stride, so that the attribute layout stays put from
+        // draw to draw and only the first vertex moves.
         const GLsizeiptr bytes = static_cast<GLsizeiptr>(call.vertexCount) * call.stride;
-        const GLsizeiptr base = vertices_.Append(call.vertexData, bytes);
-        SetAttributes(fvf, call.stride, base);
+        const GLsizeiptr at = vertices_.Append(call.vertexData, bytes, call.stride);
+        if (attributeFvf_ != fvf || attributeStride_ != call.stride) {
+            SetAttributes(fvf, call.stride, 0);
+            attributeFvf_ = fvf;
+            attributeStride_ = call.stride;
+        }
+        const GLint first = static_cast<GLint>(at / call.stride);
         const GLenum mode = GlMode(call.type);
         if (call.indexData) {
             const GLsizeiptr indexBytes = static_cast<GLsizeiptr>(call.indexCount) * (call.index32 ? 4 : 2);
-            const GLsizeiptr at = indices_.Append(call.indexData, indexBytes);
+            const GLsizeiptr indexAt = indices_.Append(call.indexData, indexBytes, 4);
             glDrawElementsBaseVertex(mode, static_cast<GLsizei>(call.indexCount),
                                      call.index32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                                     reinterpret_cast<const void*>(at),
-                                     -static_cast<GLint>(call.vertexStart));
+                                     reinterpret_cast<const void*>(indexAt),
+                                     first - static_cast<GLint>(call.vertexStart));
         } else {
-            glDrawArrays(mode, 0, static_cast<GLsizei>(call.vertexCount));
+            glDrawArrays(mode, first, static_cast<GLsizei>(call.vertexCount));
         }
         return D3D_OK;
     }
@@ -495,8 +521,25 @@ private:
 
     void ApplyPresentParameters() {
         SDL_GL_SetSwapInterval(params_.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
-        if (!ownsWindow_) {
-            SDL_SetWindowFullscreen(window_, params_.Windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        if (ownsWindow_) {
+            return;
+        }
+        if (params_.Windowed) {
+            SDL_SetWindowFullscreen(window_, 0);
+            return;
+        }
+        // Full screen is a display mode of the back-buffer size (the nearest the display has), so
+        // that the client area is the back buffer, as the window procedure expects.
+        SDL_DisplayMode want{};
+        want.w = static_cast<int>(params_.BackBufferWidth);
+        want.h = static_cast<int>(params_.BackBufferHeight);
+        SDL_DisplayMode mode{};
+        const int display = SDL_GetWindowDisplayIndex(window_);
+        const SDL_DisplayMode* use =
+            SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &want, &mode) ? &mode : &want;
+        if (SDL_SetWindowDisplayMode(window_, use) != 0 ||
+            SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0) {
+            SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
         }
     }
 
@@ -606,16 +649,16 @@ private:
         } else {
             glDisable(GL_BLEND);
         }
-        // Direct3D decides winding on screen with y down; GL's window y runs up, which swaps the
-        // two windings: Direct3D's counter-clockwise faces are GL's back faces.
+        // Both decide the winding as the picture is seen, so Direct3D's counter-clockwise faces
+        // are GL's counter-clockwise (front) faces.
         if (rs[D3DRS_CULLMODE] == D3DCULL_CCW) {
             glEnable(GL_CULL_FACE);
             glFrontFace(GL_CCW);
-            glCullFace(GL_BACK);
+            glCullFace(GL_FRONT);
         } else if (rs[D3DRS_CULLMODE] == D3DCULL_CW) {
             glEnable(GL_CULL_FACE);
             glFrontFace(GL_CCW);
-            glCullFace(GL_FRONT);
+            glCullFace(GL_BACK);
         } else {
             glDisable(GL_CULL_FACE);
         }
@@ -781,13 +824,16 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     bool ownsWindow_ = false;
-    bool ownsVideo_ = false;
     GLuint program_ = 0;
     GLuint vao_ = 0;
     GLuint fbo_ = 0;
     GLuint renderbuffers_[2] = {0, 0};
     GLuint samplers_[2] = {0, 0};
     GLuint white_ = 0;
+    std::uint64_t appliedVersion_ = 0; // the state version last applied to GL
+    static constexpr DWORD kNoFvf = 0xFFFFFFFFu;
+    DWORD attributeFvf_ = kNoFvf; // the vertex layout the attributes point at
+    UINT attributeStride_ = 0;
     StreamBuffer vertices_;
     StreamBuffer indices_;
     bool hasTexture_[2] = {false, false};
@@ -829,6 +875,124 @@ DeviceBase* CreateGlDevice(Direct3DObject* d3d, UINT adapter, D3DDEVTYPE type, H
 bool ReadBackBuffer(IDirect3DDevice9* device, std::vector<std::uint32_t>& pixels, UINT& width, UINT& height) {
     auto* base = dynamic_cast<DeviceBase*>(device);
     return base && base->ReadBack(pixels, width, height);
+}
+
+namespace {
+
+const char* kPlainVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aTex;
+uniform vec2 uSize;
+out vec2 vTex;
+void main() {
+    gl_Position = vec4(aPos.x / uSize.x * 2.0 - 1.0, 1.0 - aPos.y / uSize.y * 2.0, 0.5, 1.0);
+    vTex = aTex;
+}
+)";
+
+const char* kPlainFragmentShader = R"(#version 330 core
+in vec2 vTex;
+out vec4 fragColor;
+uniform sampler2D uTex;
+void main() { fragColor = texture(uTex, vTex); }
+)";
+
+class PlainQuadsImpl final : public PlainGlQuads {
+public:
+    explicit PlainQuadsImpl(GlDevice* device) : device_(device) {
+        device_->AddRef();
+        device_->Bind();
+        GLuint vs = Compile(GL_VERTEX_SHADER, kPlainVertexShader);
+        GLuint fs = Compile(GL_FRAGMENT_SHADER, kPlainFragmentShader);
+        program_ = glCreateProgram();
+        glAttachShader(program_, vs);
+        glAttachShader(program_, fs);
+        glLinkProgram(program_);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        glGenVertexArrays(1, &vao_);
+        glGenBuffers(1, &vbo_);
+        glBindVertexArray(vao_);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+        glBufferData(GL_ARRAY_BUFFER, 1 << 20, nullptr, GL_STREAM_DRAW);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, nullptr);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<const void*>(8));
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        std::vector<std::uint32_t> texels(64 * 64);
+        for (std::size_t i = 0; i < texels.size(); ++i) {
+            texels[i] = ((i / 64 + i) & 8) ? 0xFFFFFFFFu : 0xFF4080C0u;
+        }
+        glGenTextures(1, &texture_);
+        glBindTexture(GL_TEXTURE_2D, texture_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 64, 64, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                     texels.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        const D3DPRESENT_PARAMETERS& p = device_->PresentParameters();
+        width_ = static_cast<float>(p.BackBufferWidth);
+        height_ = static_cast<float>(p.BackBufferHeight);
+    }
+    ~PlainQuadsImpl() override {
+        device_->Bind();
+        glDeleteTextures(1, &texture_);
+        glDeleteBuffers(1, &vbo_);
+        glDeleteVertexArrays(1, &vao_);
+        glDeleteProgram(program_);
+        device_->Release();
+    }
+    void Clear() override {
+        device_->Bind();
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    void Draw(const float* rects, int count) override {
+        device_->Bind();
+        glViewport(0, 0, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_));
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(program_);
+        glUniform2f(glGetUniformLocation(program_, "uSize"), width_, height_);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture_);
+        glBindSampler(0, 0);
+        glBindVertexArray(vao_);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+        GLintptr at = 0;
+        for (int i = 0; i < count; ++i) {
+            const float* r = rects + 4 * i;
+            const float v[16] = {r[0],        r[1],        0, 0, r[0] + r[2], r[1],        1, 0,
+                                 r[0] + r[2], r[1] + r[3], 1, 1, r[0],        r[1] + r[3], 0, 1};
+            if (at + static_cast<GLintptr>(sizeof(v)) > (1 << 20)) {
+                glBufferData(GL_ARRAY_BUFFER, 1 << 20, nullptr, GL_STREAM_DRAW);
+                at = 0;
+            }
+            glBufferSubData(GL_ARRAY_BUFFER, at, sizeof(v), v);
+            glDrawArrays(GL_TRIANGLE_FAN, static_cast<GLint>(at / 16), 4);
+            at += sizeof(v);
+        }
+    }
+    void Present() override { device_->PresentNow(); }
+
+private:
+    GlDevice* device_;
+    GLuint program_ = 0, vao_ = 0, vbo_ = 0, texture_ = 0;
+    float width_ = 0, height_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<PlainGlQuads> CreatePlainGlQuads(IDirect3DDevice9* device) {
+    auto* gl = dynamic_cast<GlDevice*>(device);
+    if (!gl) {
+        return nullptr;
+    }
+    return std::make_unique<PlainQuadsImpl>(gl);
 }
 
 } // namespace platform::d3d

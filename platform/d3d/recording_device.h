@@ -38,7 +38,7 @@ struct DrawRecord {
     UINT startIndex = 0;
     DWORD fvf = 0;
     UINT stride = 0;                    // UP draws: the given stride; else stream 0's
-    std::vector<std::uint8_t> vertices; // UP draws: the vertex bytes (numVertices or as the type needs)
+    std::vector<std::uint8_t> vertices; // the bytes of the vertices used, the first used vertex first
     std::vector<std::uint16_t> indices; // IndexedPrimitiveUP with 16-bit indices
     IDirect3DBaseTexture9* textures[kD3DTextureStages] = {}; // not referenced
     IDirect3DVertexBuffer9* stream = nullptr;                // not referenced

@@ -1,13 +1,16 @@
 // libFuzzer target: the input is an archive file. It is opened by the asset manager, every
 // entry and variant is loaded, metadata and names are looked up, and the input is also fed to
-// the blob unpacker directly. Any crash, sanitizer report or runaway allocation is a finding.
+// the blob unpacker directly; the LZ encoder must round-trip the input. Any crash, sanitizer report or
+// runaway allocation is a finding.
 
 #include "core/asset_final.h"
 #include "core/lz_unpack.h"
+#include "tools/lib/lz_pack.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -63,5 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::vector<std::uint8_t> out(4096);
     core::AssetUnpackLz(data, size, out.data(), out.size());
+    // The encoder must give back every input exactly.
+    const std::vector<std::uint8_t> blob = tools::PackBlob(data, size, tools::AstPacking::Lz);
+    std::vector<std::uint8_t> back(size);
+    if (core::AssetUnpackLz(blob.data(), blob.size(), back.data(), back.size()) !=
+            static_cast<std::int64_t>(size) ||
+        (size > 0 && std::memcmp(back.data(), data, size) != 0)) {
+        __builtin_trap();
+    }
     return 0;
 }

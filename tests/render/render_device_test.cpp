@@ -305,3 +305,23 @@ TEST_F(RenderDeviceTest, ResourceHooksRunAroundAResetInOrder) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RenderDeviceTest, WrapperTakesANewDeviceAfterTheOldOneGoes) {
+    ASSERT_NE(Make(), nullptr);
+    IDirect3DDevice9* second = nullptr;
+    D3DPRESENT_PARAMETERS p = MakePresentParameters(nullptr, 64, 64, true);
+    ASSERT_EQ(system->GetDirect3D()->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &p, &second), D3D_OK);
+    DeviceWrapper wrapper;
+    wrapper.SetDevice(device->GetD3DDevice());
+    ASSERT_TRUE(wrapper.GetStateHolder()->EnsureStateBlock());
+    device.reset(); // the wrapper now holds the only reference to the first device
+    wrapper.SetDevice(second);
+    second->Release();
+    EXPECT_EQ(wrapper.GetDevice(), second);
+    EXPECT_EQ(wrapper.GetStateHolder()->stateBlock, nullptr);
+    EXPECT_EQ(wrapper.SetRenderState(D3DRS_ZENABLE, FALSE), D3D_OK);
+}
+
+} // namespace

@@ -18,6 +18,9 @@ protected:
         if (!std::getenv("DISPLAY")) {
             GTEST_SKIP() << "no X display";
         }
+        // Mesa's software rasteriser draws on the calling thread: its worker threads, still running
+        // at exit, upset the leak checker of the sanitizer build.
+        setenv("LP_NUM_THREADS", "0", 0);
         platform::d3d::SetBackend(platform::d3d::Backend::OpenGL);
         SetAssetAccess(&assets);
         ClearTextureCache();

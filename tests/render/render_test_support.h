@@ -13,6 +13,7 @@
 #include "render/texture_cache.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>

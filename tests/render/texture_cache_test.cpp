@@ -302,3 +302,23 @@ TEST_F(TextureCacheTest, NoTextureAtAllBindsTheFallbackAndFails) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TextureCacheTest, ByNameOrGuidTakesTheFileFirst) {
+    rtest::TraceCapture folder; // a private folder for the image file
+    const std::uint32_t pixels[4] = {0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u};
+    ASSERT_TRUE(platform::d3d::SavePng("green.png", pixels, 2, 2));
+    const core::Guid fromFile = MakeGuid(12), fromAsset = MakeGuid(13);
+    assets.Add(fromAsset, kTex).variants[0] = TexData(D3DFMT_A8R8G8B8, 2, 2, Solid(0xFFFF0000u, 2, 2));
+    TextureHandle a, b;
+    EXPECT_EQ(GetTextureByNameOrGuid(device.get(), fromFile, "green.png", &a), S_OK);
+    EXPECT_EQ(a.Get()->fileName, "green.png");
+    EXPECT_EQ(a.Get()->guid, fromFile);
+    EXPECT_EQ(Texel(a.D3D(), 0, 1, 1), 0xFF00FF00u);
+    EXPECT_EQ(GetTextureByNameOrGuid(device.get(), fromAsset, "", &b), S_OK);
+    EXPECT_EQ(Texel(b.D3D(), 0, 0, 0), 0xFFFF0000u);
+    std::remove("green.png");
+}
+
+} // namespace

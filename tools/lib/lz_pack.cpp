@@ -58,63 +58,90 @@ private:
     int tokens_ = 16;
 };
 
+struct Match {
+    std::size_t length = 0;
+    std::size_t distance = 0;
+};
+
+// Hash chains over three-byte prefixes of the positions inserted so far.
+class MatchFinder {
+public:
+    MatchFinder(const std::uint8_t* data, std::size_t size)
+        : data_(data), size_(size), head_(std::size_t{1} << kHashBits, -1), prev_(kWindow, -1) {}
+
+    void Insert(std::size_t pos) {
+        if (pos + kMinLength <= size_) {
+            const std::uint32_t h = Hash3(data_ + pos);
+            prev_[pos % kWindow] = head_[h];
+            head_[h] = static_cast<std::int64_t>(pos);
+        }
+    }
+
+    // The longest match for `pos` among the inserted positions at most 4095 bytes back.
+    Match Find(std::size_t pos) const {
+        Match best;
+        if (pos + kMinLength > size_) {
+            return best;
+        }
+        const std::size_t limit = std::min(kMaxLength, size_ - pos);
+        std::int64_t candidate = head_[Hash3(data_ + pos)];
+        for (int chain = 0; chain < kMaxChain && candidate >= 0; ++chain) {
+            const auto cand = static_cast<std::size_t>(candidate);
+            if (cand >= pos || pos - cand > kMaxDistance) {
+                break;
+            }
+            std::size_t length = 0;
+            while (length < limit && data_[cand + length] == data_[pos + length]) {
+                ++length;
+            }
+            if (length > best.length) {
+                best = {length, pos - cand};
+                if (length == limit) {
+                    break;
+                }
+            }
+            const std::int64_t next = prev_[cand % kWindow];
+            if (next >= candidate) {
+                break; // the slot was reused by a newer position
+            }
+            candidate = next;
+        }
+        return best;
+    }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::vector<std::int64_t> head_;
+    std::vector<std::int64_t> prev_;
+};
+
 } // namespace
 
 std::vector<std::uint8_t> LzCompress(const std::uint8_t* data, std::size_t size) {
     std::vector<std::uint8_t> out;
     out.reserve(size + size / 8 + 4);
     TokenWriter tokens(&out);
-    std::vector<std::int64_t> head(std::size_t{1} << kHashBits, -1);
-    std::vector<std::int64_t> prev(kWindow, -1);
-    auto insert = [&](std::size_t pos) {
-        if (pos + kMinLength <= size) {
-            const std::uint32_t h = Hash3(data + pos);
-            prev[pos % kWindow] = head[h];
-            head[h] = static_cast<std::int64_t>(pos);
-        }
-    };
+    MatchFinder finder(data, size);
     std::size_t pos = 0;
     while (pos < size) {
-        std::size_t bestLength = 0;
-        std::size_t bestDistance = 0;
-        if (pos + kMinLength <= size) {
-            const std::size_t limit = std::min(kMaxLength, size - pos);
-            std::int64_t candidate = head[Hash3(data + pos)];
-            for (int chain = 0; chain < kMaxChain && candidate >= 0; ++chain) {
-                const auto cand = static_cast<std::size_t>(candidate);
-                const std::size_t distance = pos - cand;
-                if (distance > kMaxDistance) {
-                    break;
-                }
-                std::size_t length = 0;
-                while (length < limit && data[cand + length] == data[pos + length]) {
-                    ++length;
-                }
-                if (length > bestLength) {
-                    bestLength = length;
-                    bestDistance = distance;
-                    if (length == limit) {
-                        break;
-                    }
-                }
-                const std::int64_t next = prev[cand % kWindow];
-                if (next >= candidate) {
-                    break; // the slot was reused by a newer position
-                }
-                candidate = next;
-            }
+        Match match = finder.Find(pos);
+        finder.Insert(pos);
+        // Lazy step: a longer match one byte later is worth a literal now.
+        if (match.length >= kMinLength && match.length < kMaxLength && pos + 1 < size &&
+            finder.Find(pos + 1).length > match.length) {
+            match.length = 0;
         }
-        if (bestLength >= kMinLength) {
-            tokens.Reference(bestDistance, bestLength);
-            for (std::size_t i = 0; i < bestLength; ++i) {
-                insert(pos + i);
-            }
-            pos += bestLength;
-        } else {
+        if (match.length < kMinLength) {
             tokens.Literal(data[pos]);
-            insert(pos);
             ++pos;
+            continue;
         }
+        tokens.Reference(match.distance, match.length);
+        for (std::size_t i = 1; i < match.length; ++i) {
+            finder.Insert(pos + i);
+        }
+        pos += match.length;
     }
     return out;
 }

@@ -259,6 +259,52 @@ TEST_F(WindowLayer, TextArrivesBehindItsKeyAsUtf16Units) {
     EXPECT_EQ(keys, expected);
 }
 
+TEST_F(WindowLayer, MouseEventsArriveWithClientPositionsAndTheWheelWithScreenOnes) {
+    HWND window = Make(u"m", 200, 100);
+    ASSERT_NE(window, nullptr);
+    Drain();
+    Log().clear();
+    const Uint32 id = SDL_GetWindowID(platform::SdlWindowOf(window));
+    auto button = [id](Uint32 type, Uint8 clicks) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = id;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = clicks;
+        e.button.x = 30;
+        e.button.y = 40;
+        return e;
+    };
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.windowID = id;
+    wheel.wheel.y = -1;
+    wheel.wheel.preciseY = -1.0f;
+    wheel.wheel.mouseX = 10;
+    wheel.wheel.mouseY = 20;
+    SDL_Event events[] = {button(SDL_MOUSEBUTTONDOWN, 1), button(SDL_MOUSEBUTTONUP, 1),
+                          button(SDL_MOUSEBUTTONDOWN, 2), button(SDL_MOUSEBUTTONUP, 2), wheel};
+    for (SDL_Event& e : events) {
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    Drain();
+    std::vector<UINT> buttons;
+    for (const Received& r : Log()) {
+        if (r.message >= WM_LBUTTONDOWN && r.message <= WM_LBUTTONDBLCLK) {
+            buttons.push_back(r.message);
+            EXPECT_EQ(r.lParam, MAKELPARAM(30, 40));
+        }
+    }
+    EXPECT_EQ(buttons, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}));
+    const std::vector<Received> wheels = Messages(WM_MOUSEWHEEL);
+    ASSERT_EQ(wheels.size(), 1u);
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheels[0].wParam), -120);
+    POINT screen{10, 20};
+    ClientToScreen(window, &screen);
+    EXPECT_EQ(wheels[0].lParam, MAKELPARAM(screen.x, screen.y));
+}
+
 TEST_F(WindowLayer, CaptureChangesAreAnnounced) {
     HWND a = Make(u"a", 32, 32);
     HWND b = Make(u"b", 32, 32);

@@ -99,6 +99,41 @@ TEST_F(FontTextTest, AlignmentAgreesWithTheMeasuredRectangle) {
     }
 }
 
+TEST_F(FontTextTest, DescriptionShapesTheText) {
+    struct Case {
+        INT height;
+        UINT width, weight;
+        BOOL italic;
+    };
+    auto measure = [&](const Case& c) {
+        ID3DXFont* f = nullptr;
+        EXPECT_EQ(D3DXCreateFontA(d3d, c.height, c.width, c.weight, 0, c.italic, DEFAULT_CHARSET, 0, 0, 0,
+                                  "Arial", &f),
+                  D3D_OK);
+        RECT r{0, 0, 0, 0};
+        f->DrawTextW(nullptr, u"Kestrabol", -1, &r, DT_CALCRECT, 0);
+        f->Release();
+        return r;
+    };
+    const RECT normal = measure({24, 0, FW_NORMAL, FALSE});
+    EXPECT_EQ(normal.bottom, 24); // a positive height is the cell height
+    EXPECT_GT(measure({24, 0, FW_BOLD, FALSE}).right, normal.right);
+    EXPECT_EQ(measure({48, 0, FW_NORMAL, FALSE}).bottom, 48);
+    EXPECT_GT(measure({-24, 0, FW_NORMAL, FALSE}).bottom, 24); // a negative height is the em height
+    EXPECT_LT(measure({24, 5, FW_NORMAL, FALSE}).right, normal.right);
+    EXPECT_GT(measure({24, 20, FW_NORMAL, FALSE}).right, normal.right);
+    D3DXFONT_DESCA desc{};
+    ASSERT_EQ(font->GetDescA(&desc), D3D_OK);
+    EXPECT_STREQ(desc.FaceName, "Arial");
+    EXPECT_EQ(desc.Height, 24);
+    // Italic and bold pick the family's own faces.
+    platform::fonts::FaceSource source;
+    ASSERT_TRUE(platform::fonts::FindFace("Arial", FW_BOLD, true, &source));
+    EXPECT_NE(source.path.find("BoldItalic"), std::string::npos) << source.path;
+    EXPECT_FALSE(source.syntheticBold);
+    EXPECT_FALSE(source.syntheticItalic);
+}
+
 TEST_F(FontTextTest, LinesStackAndMeasureTogether) {
     const RECT one = Measure(u"Ag");
     const RECT two = Measure(u"Ag\nAg");

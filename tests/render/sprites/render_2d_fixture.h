@@ -142,6 +142,9 @@ protected:
         if (display == nullptr || *display == 0) {
             GTEST_SKIP() << "no X display";
         }
+        // Mesa's software rasteriser then draws on the calling thread: worker threads still
+        // running at exit upset the leak checker of the sanitizer build.
+        setenv("LP_NUM_THREADS", "0", 0);
         StartDevice(platform::d3d::Backend::OpenGL);
     }
     void BeginFrame(D3DCOLOR clear) {

@@ -25,10 +25,8 @@ protected:
         if (std::getenv("DISPLAY") == nullptr) {
             GTEST_SKIP() << "no X display";
         }
-#if defined(__SANITIZE_ADDRESS__)
-        // The GL driver's own leaks cannot be told apart once it is unloaded at device release.
-        GTEST_SKIP() << "GL pixels are checked in the unsanitized build";
-#endif
+        // The software rasteriser's worker threads, still running at exit, upset the leak checker.
+        setenv("LP_NUM_THREADS", "0", 0);
         OpenDevice(false, kSize, kSize);
     }
 
@@ -56,9 +54,7 @@ protected:
         d3d->Present(nullptr, nullptr, nullptr, nullptr);
     }
 
-    std::uint32_t Pixel(std::uint32_t x, std::uint32_t y) const {
-        return pixels[y * kSize + x];
-    }
+    std::uint32_t Pixel(std::uint32_t x, std::uint32_t y) const { return pixels[y * kSize + x]; }
 
     static void ExpectRgbNear(std::uint32_t pixel, int r, int g, int b, const char* where) {
         EXPECT_NEAR(static_cast<int>((pixel >> 16) & 0xFF), r, 2) << where;

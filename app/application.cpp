@@ -1,0 +1,178 @@
+#include "app/application.h"
+
+#include "app/main_window.h"
+#include "app/stopwatch.h"
+#include "core/asset.h"
+#include "core/comserv.h"
+#include "core/debug_command.h"
+#include "core/filesys.h"
+#include "core/xml_input.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/crt_rand.h"
+#include "platform/win/input.h"
+#include "platform/win/resources.h"
+#include "render/app_graphics.h"
+#include "render/render_device.h"
+#include "sound/sound.h"
+#include "sound/sound_openal.h"
+#include "sound/ui_sound.h"
+
+Application* g_app = nullptr;
+HINSTANCE g_appInstance = nullptr;
+
+namespace {
+
+constexpr int kWindowWidth = 1024;
+constexpr int kWindowHeight = 768;
+constexpr UINT kTitleResource = 101;
+constexpr int kTitleLength = 512;
+
+} // namespace
+
+Application::Application() {
+    core::FileSysInit(true, true);
+    // The interface sound calls mirror the volumes they set into this object.
+    sound::SetUiVolumes(&effectsVolume, &musicVolume);
+}
+
+Application::~Application() {
+    sound::SetUiVolumes(nullptr, nullptr);
+}
+
+bool AppCreate(HINSTANCE instance) {
+    g_app = new Application();
+    if (!AppInit(instance)) {
+        AppShutdown();
+        g_app = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool AppInit(HINSTANCE instance) {
+    g_appInstance = instance;
+    // Every "*.ast" beside the executable; running without archives is fine.
+    core::AssetSystemInit("kestrabol", nullptr, 0, 0, 0);
+    g_app->graphics = new renderengine::render::AppGraphics();
+
+    // Without a sound system the game runs silent.
+    sound::RegisterSoundOpenAL();
+    auto* soundSystem =
+        static_cast<sound::CSound*>(core::ComservCreate(sound::kSoundCategoryId, sound::kSoundOpenAlId));
+    if (soundSystem != nullptr) {
+        soundSystem->Init(0);
+        soundSystem->Query(sound::kSampleId); // makes the sample player
+    }
+    g_app->sound = soundSystem;
+
+    // game: windowed := the display-mode choice of Options::Get() != 0 (full screen by default).
+    // Until the options exist the game runs in a window.
+    const bool windowed = true;
+    WindowPlacement placement{windowed ? CW_USEDEFAULT : 0, windowed ? CW_USEDEFAULT : 0, kWindowWidth,
+                              kWindowHeight};
+
+    char16_t title[kTitleLength];
+    LoadStringW(instance, kTitleResource, title, kTitleLength);
+
+    g_app->mainWindow = new MainWindow();
+    g_app->mainWindow->Create(instance, placement, title);
+
+    HWND window = g_app->mainWindow->window;
+    if (!g_app->graphics->CreateDevice(window, kWindowWidth, kWindowHeight, windowed)) {
+        return false;
+    }
+    g_app->mainWindow->graphics = g_app->graphics;
+    if (g_app->mainWindow->graphics != nullptr) {
+        ShowWindow(window, SW_SHOW);
+        UpdateWindow(window);
+    }
+
+    core::InstallXmlInputHook();
+    // menus: the CMenuManager for the main window into g_app->menuManager.
+    // menus: the MenuDescriptionStore, loaded from xmlReadFile("menu.xml", NULL, 0) when present.
+
+    platform::srand(GetTickCount());
+
+    core::debug::UnregisterDebugCommand("trace");
+    return true;
+}
+
+void MainLoop() {
+    Stopwatch& watch = Stopwatch::Instance();
+    watch.Resume();
+    // game: the GameSession (menu manager, menu descriptions) into g_app->session.
+    while (g_app->quit == 0) {
+        double running = 0.0;
+        double absolute = 0.0;
+        float dt = 0.0f;
+        watch.Tick(running, absolute, dt);
+        if (sound::CSound* soundSystem = sound::GetSoundSystem(); soundSystem != nullptr) {
+            soundSystem->Update();
+        }
+        if (!PumpMessages()) {
+            g_app->quit = 1;
+        }
+        AppFrame(dt);
+        if (g_mainWindow != nullptr && g_mainWindow->active == 0) {
+            Sleep(1);
+        }
+    }
+    watch.Pause();
+}
+
+void AppFrame(double dt) {
+    (void)dt;
+    // game: when a session exists, GameSession::Update(dt).
+    if (g_mainWindow != nullptr && g_mainWindow->visible != 0 && g_app->graphics != nullptr) {
+        g_app->graphics->BeginFrame(0xFF000000u);
+        // game: GameSession::Render(dt) when a session exists.
+        if (auto* device = g_app->graphics->GetDevice(); device != nullptr) {
+            device->EndFrame();
+        }
+    }
+    g_app->input.ClearFrame();
+}
+
+void AppShutdown() {
+    g_app->inputListener = nullptr;
+    // game: delete the session (music stopped, "profile.bin" and "options.bin" saved).
+    // menus: delete the menu manager.
+    if (g_app->mainWindow != nullptr) {
+        g_app->mainWindow->graphics = nullptr;
+        g_mainWindow = nullptr;
+        delete g_app->mainWindow;
+        g_app->mainWindow = nullptr;
+    }
+    if (g_app->graphics != nullptr) {
+        g_app->graphics->Destroy();
+        g_app->graphics = nullptr;
+    }
+    ClipCursor(nullptr);
+    // menus: MenuDescriptionStore::Free (also cleans up the XML library), delete the store.
+    core::AssetSystemShutdown();
+    if (g_app->sound != nullptr) {
+        g_app->sound->Release();
+        g_app->sound = nullptr;
+    }
+    core::ComservShutdown();
+    delete g_app;
+    g_app = nullptr;
+}
+
+bool ToggleFullscreen() {
+    if (g_app == nullptr || g_app->graphics == nullptr || g_mainWindow == nullptr) {
+        return true;
+    }
+    return g_app->graphics->ToggleFullscreen(g_mainWindow->window);
+}
+
+int WinMain(HINSTANCE instance, HINSTANCE, char*, int) {
+    // splash: SplashCreate(instance).
+    const bool ok = AppCreate(instance);
+    // splash: destroy the splash window and its bitmap.
+    if (ok) {
+        MainLoop();
+        AppShutdown();
+    }
+    return 0;
+}

@@ -1,0 +1,112 @@
+// The built game as a process: started in an empty folder (no archives, no "menu.xml"), it opens
+// its window; asked to end as a desktop session asks (SIGTERM), it closes the window, shuts down
+// and exits with 0. The test run provides Xvfb.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+std::string Run(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r"); pipe != nullptr) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+            out += buffer;
+        }
+        pclose(pipe);
+    }
+    return out;
+}
+
+// Whether the process has a top-level window with this exact name on the display (other tests
+// may show windows of the same name at the same time).
+bool HasWindow(pid_t process, const char* name) {
+    const std::string quoted = std::string("\"") + name + "\"";
+    const std::string list = Run("xwininfo -root -tree 2>/dev/null");
+    std::size_t at = 0;
+    while ((at = list.find(quoted, at)) != std::string::npos) {
+        const std::size_t lineStart = list.rfind('\n', at) + 1;
+        const std::size_t idStart = list.find("0x", lineStart);
+        const std::size_t idEnd = list.find(' ', idStart);
+        at += quoted.size();
+        if (idStart == std::string::npos || idStart > at) {
+            continue;
+        }
+        const std::string id = list.substr(idStart, idEnd - idStart);
+        const std::string pid = Run("xprop -id " + id + " _NET_WM_PID 2>/dev/null");
+        if (pid.find("= " + std::to_string(process) + "\n") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Waits for the child up to the limit; -1 when it has not ended.
+int WaitForExit(pid_t child, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child) {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+}
+
+TEST(GameProcess, OpensItsWindowAndEndsWithZeroWhenClosed) {
+    const char* display = std::getenv("DISPLAY");
+    const char* bin = std::getenv("KB_BIN_DIR");
+    if (display == nullptr || *display == '\0' || bin == nullptr) {
+        GTEST_SKIP() << "needs a display and KB_BIN_DIR";
+    }
+    const std::string game = std::string(bin) + "/kestrabol";
+    ASSERT_TRUE(std::filesystem::exists(game)) << game;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("kb_process_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (chdir(folder.c_str()) == 0) {
+            execl(game.c_str(), "kestrabol", static_cast<char*>(nullptr));
+        }
+        _exit(127);
+    }
+
+    bool opened = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!opened && std::chrono::steady_clock::now() < end) {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child) {
+            FAIL() << "the game ended before its window opened (status " << status << ")";
+        }
+        opened = HasWindow(child, "Kestrabol");
+        if (!opened) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    EXPECT_TRUE(opened);
+
+    kill(child, SIGTERM);
+    int code = WaitForExit(child, std::chrono::seconds(60));
+    if (code == -1) {
+        kill(child, SIGKILL);
+        WaitForExit(child, std::chrono::seconds(10));
+    }
+    EXPECT_EQ(code, 0);
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+// Start-up, the main loop and the shut-down of the whole shell, in this process, on a real
+// window (the test run provides Xvfb). The working folder holds no archives and no "menu.xml".
+
+#include "app/application.h"
+#include "app/main_window.h"
+#include "app/resources.h"
+#include "app/stopwatch.h"
+#include "menus/msg_listener.h"
+#include "platform/win/input.h"
+#include "platform/win/screenshot.h"
+#include "platform/win/virtual_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Counts what it sees and takes nothing.
+class CountingListener final : public menusystem::MsgListener {
+public:
+    bool MsgProc(HWND, UINT, WPARAM, LPARAM, float, float) override {
+        ++count;
+        return false;
+    }
+    int count = 0;
+};
+
+class Shell : public testing::Test {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0') {
+            GTEST_SKIP() << "no display";
+        }
+        previous_ = std::filesystem::current_path();
+        folder_ = std::filesystem::temp_directory_path() / ("kb_shell_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+        std::filesystem::current_path(folder_);
+        platform::SetModuleResources(&GameResources());
+    }
+
+    void TearDown() override {
+        if (window_ != nullptr) {
+            DestroyWindow(window_);
+        }
+        if (!folder_.empty()) {
+            std::filesystem::current_path(previous_);
+            std::filesystem::remove_all(folder_);
+        }
+    }
+
+    // Starts the application and keeps its window for the end of the test.
+    void Start() {
+        ASSERT_TRUE(AppCreate(GetModuleHandleW(nullptr)));
+        ASSERT_NE(g_app, nullptr);
+        ASSERT_NE(g_mainWindow, nullptr);
+        window_ = g_mainWindow->window;
+        ASSERT_NE(window_, nullptr);
+    }
+
+    std::filesystem::path previous_;
+    std::filesystem::path folder_;
+    HWND window_ = nullptr;
+};
+
+TEST_F(Shell, WindowIs1024x768TitledKestrabolAndShowsBlack) {
+    Start();
+    EXPECT_EQ(g_app->mainWindow, g_mainWindow);
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(window_, &client));
+    EXPECT_EQ(client.right - client.left, 1024);
+    EXPECT_EQ(client.bottom - client.top, 768);
+    char16_t title[64];
+    GetWindowTextW(window_, title, 64);
+    EXPECT_EQ(std::u16string(title), u"Kestrabol");
+    EXPECT_EQ(GetWindowLongW(window_, GWL_STYLE), static_cast<LONG>(0x108A0000));
+
+    ASSERT_TRUE(PumpMessages());
+    AppFrame(0.0);
+    std::vector<std::uint8_t> rgba;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(platform::ReadWindowPixels(window_, rgba, width, height));
+    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(height, 768);
+    std::size_t notBlack = 0;
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        notBlack += rgba[i] != 0 || rgba[i + 1] != 0 || rgba[i + 2] != 0 || rgba[i + 3] != 255;
+    }
+    EXPECT_EQ(notBlack, 0u);
+    const std::filesystem::path png = previous_ / "kestrabol_window.png";
+    EXPECT_TRUE(platform::WritePng(png.c_str(), width, height, rgba.data()));
+
+    AppShutdown();
+    EXPECT_EQ(g_app, nullptr);
+    EXPECT_EQ(g_mainWindow, nullptr);
+}
+
+TEST_F(Shell, ClosingTheWindowEndsTheLoopAndShutsDownInOrder) {
+    Start();
+    CountingListener listener;
+    g_app->inputListener = &listener;
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+    MainLoop();
+    EXPECT_EQ(g_app->quit, 1);
+    EXPECT_TRUE(Stopwatch::Instance().IsPaused());
+    EXPECT_GT(listener.count, 0);
+
+    AppShutdown();
+    EXPECT_EQ(g_app, nullptr);
+    EXPECT_EQ(g_mainWindow, nullptr);
+    // The window outlives the record; its messages now get the default handling only.
+    const int seen = listener.count;
+    PostMessageW(window_, WM_KEYDOWN, VK_SPACE, 1);
+    PumpMessages();
+    EXPECT_EQ(listener.count, seen);
+    EXPECT_TRUE(IsWindow(window_));
+}
+
+TEST_F(Shell, ScrollLockWithF12EndsTheLoopAfterTheCurrentFrame) {
+    Start();
+    PostMessageW(window_, WM_KEYDOWN, VK_SCROLL, 1);
+    PostMessageW(window_, WM_KEYUP, VK_SCROLL, 0xC0000001);
+    PostMessageW(window_, WM_KEYDOWN, VK_F12, 1);
+    MainLoop();
+    EXPECT_EQ(g_app->quit, 1);
+    // The pass that saw F12 still ran its frame, which cleared the key's pressed entry.
+    EXPECT_EQ(g_app->input.keyDown[VK_F12], 1);
+    EXPECT_EQ(g_app->input.keyPressed[VK_F12], 0);
+    PostMessageW(window_, WM_KEYDOWN, VK_SCROLL, 1);
+    PostMessageW(window_, WM_KEYUP, VK_SCROLL, 0xC0000001);
+    PumpMessages();
+    EXPECT_EQ(GetKeyState(VK_SCROLL) & 1, 0);
+    AppShutdown();
+}
+
+TEST_F(Shell, CursorIsPlacedByFractionsOfTheClientArea) {
+    Start();
+    SetCursorRelative(0.5f, 0.25f);
+    POINT expected{512, 192};
+    ClientToScreen(window_, &expected);
+    POINT cursor{};
+    ASSERT_TRUE(GetCursorPos(&cursor));
+    EXPECT_EQ(cursor.x, expected.x);
+    EXPECT_EQ(cursor.y, expected.y);
+    AppShutdown();
+}
+
+TEST_F(Shell, MessagesBehindTheQuitWaitForTheNextPump) {
+    Start();
+    PostQuitMessage(0);
+    PostMessageW(window_, WM_KEYDOWN, 'Q', 1);
+    MainLoop();
+    EXPECT_EQ(g_app->input.keyDown[int{'Q'}], 0);
+    EXPECT_TRUE(PumpMessages());
+    EXPECT_EQ(g_app->input.keyDown[int{'Q'}], 1);
+    AppShutdown();
+}
+
+} // namespace
