@@ -31,6 +31,27 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 jobs=${KB_JOBS:-$(nproc)}
 
 status=0
+total_passed=0
+total_failed=0
+# Runs ctest, passing its output through, and adds its counts to the totals.
+run_ctest() {
+  local log
+  log=$(mktemp)
+  "$@" 2>&1 | tee "$log" || status=1
+  local line
+  line=$(grep -E '[0-9]+ tests failed out of [0-9]+' "$log" | tail -1 || true)
+  if [ -n "$line" ]; then
+    local failed all
+    failed=$(echo "$line" | sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/')
+    all=$(echo "$line" | sed -E 's/.* tests failed out of ([0-9]+).*/\1/')
+    total_failed=$((total_failed + failed))
+    total_passed=$((total_passed + all - failed))
+  else
+    status=1
+  fi
+  rm -f "$log"
+}
+
 for config in rel asan; do
   bash scripts/build.sh "$config"
   echo "test.sh: running the $config tests"
@@ -38,12 +59,15 @@ for config in rel asan; do
   # stops the process; draw on the calling thread in the sanitizer run.
   extra_env=()
   if [ "$config" = asan ]; then extra_env=(LP_NUM_THREADS=0); fi
-  env "${extra_env[@]}" ctest --test-dir "build/$config" --output-on-failure -j "$jobs" --timeout 300 || status=1
+  run_ctest env "${extra_env[@]}" ctest --test-dir "build/$config" --output-on-failure -j "$jobs" --timeout 300
 done
 
 if [ -f tests/fuzz/CMakeLists.txt ]; then
   bash scripts/build.sh fuzz
   echo "test.sh: running the fuzzers"
-  ctest --test-dir build/fuzz --output-on-failure -L fuzz --timeout 300 || status=1
+  run_ctest ctest --test-dir build/fuzz --output-on-failure -L fuzz --timeout 300
 fi
+
+echo
+echo "all: $total_passed passed, $total_failed failed"
 exit $status

@@ -4,6 +4,7 @@
 
 #include "platform/d3d/d3dx9_2d.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -108,7 +109,9 @@ private:
         OnLostDevice();
         device_->Release();
     }
-    void AddSegment(const ScreenPoint& a, const ScreenPoint& b, D3DCOLOR colour,
+    void AddQuad(const ScreenPoint& a, const ScreenPoint& b, float nx, float ny, D3DCOLOR colour,
+                 std::vector<LineVertex>* out) const;
+    void AddSegment(const ScreenPoint& a, const ScreenPoint& b, D3DCOLOR colour, double* patternPosition,
                     std::vector<LineVertex>* out) const;
     void Submit(const std::vector<LineVertex>& vertices);
 
@@ -154,7 +157,20 @@ HRESULT Line::Begin() {
     return D3D_OK;
 }
 
-void Line::AddSegment(const ScreenPoint& a, const ScreenPoint& b, D3DCOLOR colour,
+void Line::AddQuad(const ScreenPoint& a, const ScreenPoint& b, float nx, float ny, D3DCOLOR colour,
+                   std::vector<LineVertex>* out) const {
+    const LineVertex quad[4] = {
+        {a.x + nx, a.y + ny, a.z, a.rhw, colour},
+        {b.x + nx, b.y + ny, b.z, b.rhw, colour},
+        {b.x - nx, b.y - ny, b.z, b.rhw, colour},
+        {a.x - nx, a.y - ny, a.z, a.rhw, colour},
+    };
+    for (int k : {0, 1, 2, 0, 2, 3}) {
+        out->push_back(quad[k]);
+    }
+}
+
+void Line::AddSegment(const ScreenPoint& a, const ScreenPoint& b, D3DCOLOR colour, double* patternPosition,
                       std::vector<LineVertex>* out) const {
     const float dx = b.x - a.x;
     const float dy = b.y - a.y;
@@ -165,15 +181,39 @@ void Line::AddSegment(const ScreenPoint& a, const ScreenPoint& b, D3DCOLOR colou
     // Half the width across the segment.
     const float nx = -dy / length * width_ * 0.5f;
     const float ny = dx / length * width_ * 0.5f;
-    const LineVertex quad[4] = {
-        {a.x + nx, a.y + ny, a.z, a.rhw, colour},
-        {b.x + nx, b.y + ny, b.z, b.rhw, colour},
-        {b.x - nx, b.y - ny, b.z, b.rhw, colour},
-        {a.x - nx, a.y - ny, a.z, a.rhw, colour},
-    };
-    for (int k : {0, 1, 2, 0, 2, 3}) {
-        out->push_back(quad[k]);
+    // Pattern slots narrower than a hundredth of a pixel cannot be seen: such lines are solid.
+    if (pattern_ == 0xFFFFFFFFu || !(patternScale_ >= 0.01f)) {
+        AddQuad(a, b, nx, ny, colour, out);
+        return;
     }
+    // A dashed line: each bit of the pattern covers patternScale pixels along the line, bit 0
+    // first; the pattern runs on from one segment to the next.
+    auto at = [&](float distance) {
+        const float t = distance / length;
+        return ScreenPoint{a.x + dx * t, a.y + dy * t, a.z + (b.z - a.z) * t, a.rhw + (b.rhw - a.rhw) * t};
+    };
+    auto bitOn = [this](double slot) {
+        return ((pattern_ >> (static_cast<unsigned long long>(slot) % 32u)) & 1u) != 0;
+    };
+    float start = 0.0f;
+    while (start < length) {
+        // One run: the pattern slots from here on that are all on or all off.
+        double slot = std::floor(*patternPosition + start / patternScale_);
+        const bool on = bitOn(slot);
+        float end = start;
+        do {
+            slot += 1.0;
+            end = std::min(length, static_cast<float>((slot - *patternPosition) * patternScale_));
+        } while (end < length && bitOn(slot) == on);
+        if (!(end > start)) {
+            break; // no progress left in single precision
+        }
+        if (on) {
+            AddQuad(at(start), at(end), nx, ny, colour, out);
+        }
+        start = end;
+    }
+    *patternPosition += length / patternScale_;
 }
 
 void Line::Submit(const std::vector<LineVertex>& vertices) {
@@ -193,9 +233,10 @@ HRESULT Line::Draw(const D3DXVECTOR2* points, DWORD count, D3DCOLOR colour) {
         Begin();
     }
     std::vector<LineVertex> vertices;
+    double patternPosition = 0.0;
     for (DWORD i = 0; i + 1 < count; ++i) {
         AddSegment({points[i].x, points[i].y, 0.0f, 1.0f}, {points[i + 1].x, points[i + 1].y, 0.0f, 1.0f},
-                   colour, &vertices);
+                   colour, &patternPosition, &vertices);
     }
     Submit(vertices);
     if (ownBegin) {
@@ -227,6 +268,7 @@ HRESULT Line::DrawTransform(const D3DXVECTOR3* points, DWORD count, const D3DXMA
                            a.w + (b.w - a.w) * t};
     };
     std::vector<LineVertex> vertices;
+    double patternPosition = 0.0;
     for (DWORD i = 0; i + 1 < count; ++i) {
         D3DXVECTOR4 a = ToClip(*transform, points[i]);
         D3DXVECTOR4 b = ToClip(*transform, points[i + 1]);
@@ -244,7 +286,7 @@ HRESULT Line::DrawTransform(const D3DXVECTOR3* points, DWORD count, const D3DXMA
         if (a.w < kNearW || b.w < kNearW) {
             continue;
         }
-        AddSegment(project(a), project(b), colour, &vertices);
+        AddSegment(project(a), project(b), colour, &patternPosition, &vertices);
     }
     Submit(vertices);
     if (ownBegin) {

@@ -3,6 +3,8 @@
 
 #include "render_2d_fixture.h"
 
+#include <functional>
+
 namespace {
 
 struct ScreenVertex {
@@ -127,6 +129,47 @@ TEST_F(D3DXSpriteTest, QuadsOfOneTextureShareADrawCall) {
     EXPECT_EQ(recording->Draws()[0].primitiveCount, 4u);
     EXPECT_EQ(recording->Draws()[1].textures[0], other);
     EXPECT_EQ(recording->Draws()[2].primitiveCount, 2u);
+    other->Release();
+}
+
+TEST_F(D3DXSpriteTest, SortFlagsOrderTheQuads) {
+    IDirect3DTexture9* other = nullptr;
+    ASSERT_EQ(d3d->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &other, nullptr), D3D_OK);
+    struct Quad {
+        IDirect3DTexture9* texture;
+        float z;
+        D3DCOLOR colour;
+    };
+    const Quad quads[] = {{texture, 0.5f, 1}, {other, 0.9f, 2}, {texture, 0.1f, 3}, {other, 0.3f, 4}};
+    struct Case {
+        DWORD flags;
+        std::vector<D3DCOLOR> order;
+    };
+    const bool textureFirst = std::less<const void*>()(texture, other);
+    const std::vector<Case> cases = {
+        {0, {1, 2, 3, 4}},
+        {D3DXSPRITE_SORT_TEXTURE,
+         textureFirst ? std::vector<D3DCOLOR>{1, 3, 2, 4} : std::vector<D3DCOLOR>{2, 4, 1, 3}},
+        {D3DXSPRITE_SORT_DEPTH_BACKTOFRONT, {2, 1, 4, 3}},
+        {D3DXSPRITE_SORT_DEPTH_FRONTTOBACK, {3, 4, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        recording->ClearLog();
+        sprite->Begin(c.flags);
+        for (const Quad& q : quads) {
+            const D3DXVECTOR3 position(0, 0, q.z);
+            sprite->Draw(q.texture, nullptr, nullptr, &position, q.colour);
+        }
+        sprite->End();
+        std::vector<D3DCOLOR> drawn;
+        for (const auto& draw : recording->Draws()) {
+            const auto v = kbtest::RecordedVertices<ScreenVertex>(draw);
+            for (std::size_t i = 0; i < v.size(); i += 6) {
+                drawn.push_back(v[i].colour);
+            }
+        }
+        EXPECT_EQ(drawn, c.order) << "flags " << c.flags;
+    }
     other->Release();
 }
 

@@ -115,6 +115,34 @@ TEST_F(QuadTest, LineWithoutPointsMakesNothing) {
     EXPECT_TRUE(recording->Draws().empty());
 }
 
+TEST_F(QuadTest, LinePatternsCutDashes) {
+    ID3DXLine* line = nullptr;
+    ASSERT_EQ(D3DXCreateLine(d3d, &line), D3D_OK);
+    struct Case {
+        DWORD pattern;
+        float scale;
+        UINT triangles;
+    };
+    // 64 pixels along two segments of 32.
+    const Case cases[] = {
+        {0xFFFFFFFF, 1.0f, 4}, // solid: one quad per segment
+        {0x0000FFFF, 1.0f, 4}, // 16 on, 16 off, twice
+        {0x0000FFFF, 2.0f, 2}, // 32 on, then 32 off
+        {0x55555555, 8.0f, 8}, // every other run of 8 pixels
+        {0x00000000, 1.0f, 0},
+    };
+    const D3DXVECTOR2 points[3] = {{0, 10}, {32, 10}, {64, 10}};
+    for (const Case& c : cases) {
+        recording->ClearLog();
+        line->SetPattern(c.pattern);
+        line->SetPatternScale(c.scale);
+        line->Draw(points, 3, 0xFFFFFFFF);
+        const UINT triangles = recording->Draws().empty() ? 0 : recording->Draws()[0].primitiveCount;
+        EXPECT_EQ(triangles, c.triangles) << std::hex << c.pattern;
+    }
+    line->Release();
+}
+
 TEST_F(QuadTest, LineIsBuiltFromTrianglesOfItsWidth) {
     SetProbes(d3d);
     d3d->SetFVF(0x112);
