@@ -5,7 +5,9 @@
 
 namespace core {
 
-void* AllocTagged(std::size_t size, std::uint32_t, std::uint32_t, std::uint32_t) { return std::malloc(size); }
+void* AllocTagged(std::size_t size, std::uint32_t, std::uint32_t, std::uint32_t) {
+    return std::malloc(size);
+}
 
 void* ReallocTagged(void* block, std::size_t size, std::uint32_t, std::uint32_t, std::uint32_t) {
     return std::realloc(block, size);

@@ -9,7 +9,8 @@
 namespace core {
 
 void* AllocTagged(std::size_t size, std::uint32_t tag1, std::uint32_t tag2, std::uint32_t tag3);
-void* ReallocTagged(void* block, std::size_t size, std::uint32_t tag1, std::uint32_t tag2, std::uint32_t tag3);
+void* ReallocTagged(void* block, std::size_t size, std::uint32_t tag1, std::uint32_t tag2,
+                    std::uint32_t tag3);
 char* StrDupTagged(const char* text);
 
 } // namespace core

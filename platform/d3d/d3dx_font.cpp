@@ -4,6 +4,7 @@
 // draws with the text colour.
 
 #include "platform/d3d/d3dx9_2d.h"
+#include "platform/d3d/d3dx_device_child.h"
 
 #include "platform/d3d/font_registry.h"
 #include "platform/d3d/glyph_atlas.h"
@@ -69,30 +70,12 @@ struct TextLine {
     int width = 0;
 };
 
-class Font final : public ID3DXFont {
+class Font final : public platform::d3d::D3DXDeviceChild<ID3DXFont> {
 public:
     Font(IDirect3DDevice9* device, const D3DXFONT_DESCW& desc, std::unique_ptr<GlyphAtlas> atlas,
          ID3DXSprite* sprite)
-        : device_(device), desc_(desc), atlas_(std::move(atlas)), sprite_(sprite) {
-        device_->AddRef();
-    }
+        : D3DXDeviceChild(device), desc_(desc), atlas_(std::move(atlas)), sprite_(sprite) {}
 
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        const ULONG left = --refs_;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
-    }
-    HRESULT GetDevice(IDirect3DDevice9** device) override {
-        if (device == nullptr) {
-            return D3DERR_INVALIDCALL;
-        }
-        device_->AddRef();
-        *device = device_;
-        return D3D_OK;
-    }
     HRESULT GetDescA(D3DXFONT_DESCA* desc) override;
     HRESULT GetDescW(D3DXFONT_DESCW* desc) override {
         if (desc == nullptr) {
@@ -140,7 +123,6 @@ private:
             }
         }
         sprite_->Release();
-        device_->Release();
     }
     int Advance(char32_t code, DWORD format) {
         if (code == U'\r' || code == U'\n') {
@@ -154,8 +136,6 @@ private:
     std::vector<TextLine> Layout(const std::u32string& text, DWORD format, int maxWidth);
     void SyncPages();
 
-    IDirect3DDevice9* device_;
-    ULONG refs_ = 1;
     D3DXFONT_DESCW desc_;
     std::unique_ptr<GlyphAtlas> atlas_;
     ID3DXSprite* sprite_; // draws text when the caller gives no sprite

@@ -3,6 +3,7 @@
 // device's depth test.
 
 #include "platform/d3d/d3dx9_2d.h"
+#include "platform/d3d/d3dx_device_child.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,31 +32,13 @@ struct ScreenPoint {
     float x, y, z, rhw;
 };
 
-class Line final : public ID3DXLine {
+class Line final : public platform::d3d::D3DXDeviceChild<ID3DXLine> {
 public:
     // The state block that saves the caller's state is made up front: a device that cannot
     // make one cannot make the object either.
     Line(IDirect3DDevice9* device, IDirect3DStateBlock9* stateBlock)
-        : device_(device), stateBlock_(stateBlock) {
-        device_->AddRef();
-    }
+        : D3DXDeviceChild(device), stateBlock_(stateBlock) {}
 
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        const ULONG left = --refs_;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
-    }
-    HRESULT GetDevice(IDirect3DDevice9** device) override {
-        if (device == nullptr) {
-            return D3DERR_INVALIDCALL;
-        }
-        device_->AddRef();
-        *device = device_;
-        return D3D_OK;
-    }
     HRESULT Begin() override;
     HRESULT Draw(const D3DXVECTOR2* points, DWORD count, D3DCOLOR colour) override;
     HRESULT DrawTransform(const D3DXVECTOR3* points, DWORD count, const D3DXMATRIX* transform,
@@ -105,19 +88,14 @@ public:
     }
 
 private:
-    ~Line() override {
-        OnLostDevice();
-        device_->Release();
-    }
+    ~Line() override { OnLostDevice(); }
     void AddQuad(const ScreenPoint& a, const ScreenPoint& b, float nx, float ny, D3DCOLOR colour,
                  std::vector<LineVertex>* out) const;
     void AddSegment(const ScreenPoint& a, const ScreenPoint& b, D3DCOLOR colour, double* patternPosition,
                     std::vector<LineVertex>* out) const;
     void Submit(const std::vector<LineVertex>& vertices);
 
-    IDirect3DDevice9* device_;
     IDirect3DStateBlock9* stateBlock_;
-    ULONG refs_ = 1;
     DWORD pattern_ = 0xFFFFFFFF;
     FLOAT patternScale_ = 1.0f;
     FLOAT width_ = 1.0f;

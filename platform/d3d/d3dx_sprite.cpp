@@ -6,6 +6,7 @@
 // transparent texels out of the depth buffer.
 
 #include "platform/d3d/d3dx9_2d.h"
+#include "platform/d3d/d3dx_device_child.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,31 +62,13 @@ struct QueuedQuad {
     D3DXMATRIX view;
 };
 
-class Sprite final : public ID3DXSprite {
+class Sprite final : public platform::d3d::D3DXDeviceChild<ID3DXSprite> {
 public:
     // The state block that saves the caller's state is made up front: a device that cannot
     // make one cannot make the object either.
     Sprite(IDirect3DDevice9* device, IDirect3DStateBlock9* stateBlock)
-        : device_(device), stateBlock_(stateBlock) {
-        device_->AddRef();
-    }
+        : D3DXDeviceChild(device), stateBlock_(stateBlock) {}
 
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        const ULONG left = --refs_;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
-    }
-    HRESULT GetDevice(IDirect3DDevice9** device) override {
-        if (device == nullptr) {
-            return D3DERR_INVALIDCALL;
-        }
-        device_->AddRef();
-        *device = device_;
-        return D3D_OK;
-    }
     HRESULT GetTransform(D3DXMATRIX* transform) override {
         if (transform == nullptr) {
             return D3DERR_INVALIDCALL;
@@ -132,7 +115,6 @@ private:
     ~Sprite() override {
         DropQueue();
         OnLostDevice();
-        device_->Release();
     }
     void SetStates();
     void DropQueue() {
@@ -146,9 +128,7 @@ private:
     void SortQueue();
     float Depth(const QueuedQuad& quad) const;
 
-    IDirect3DDevice9* device_;
     IDirect3DStateBlock9* stateBlock_;
-    ULONG refs_ = 1;
     D3DXMATRIX transform_ = Identity();
     D3DXMATRIX world_ = Identity();
     D3DXMATRIX view_ = Identity();

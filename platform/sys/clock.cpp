@@ -27,9 +27,13 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
     return TRUE;
 }
 
-DWORD timeGetTime() { return static_cast<DWORD>((MonotonicNanoseconds() - ProcessStart()) / 1000000LL); }
+DWORD timeGetTime() {
+    return static_cast<DWORD>((MonotonicNanoseconds() - ProcessStart()) / 1000000LL);
+}
 
-DWORD GetTickCount() { return timeGetTime(); }
+DWORD GetTickCount() {
+    return timeGetTime();
+}
 
 void Sleep(DWORD milliseconds) {
     timespec ts{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};

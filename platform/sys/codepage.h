@@ -10,6 +10,7 @@
 constexpr UINT CP_ACP = 0;
 constexpr UINT CP_UTF8 = 65001;
 
-int MultiByteToWideChar(UINT codePage, DWORD flags, const char* src, int srcLength, char16_t* dst, int dstSize);
-int WideCharToMultiByte(UINT codePage, DWORD flags, const char16_t* src, int srcLength, char* dst, int dstSize,
-                        const char* defaultChar, BOOL* usedDefaultChar);
+int MultiByteToWideChar(UINT codePage, DWORD flags, const char* src, int srcLength, char16_t* dst,
+                        int dstSize);
+int WideCharToMultiByte(UINT codePage, DWORD flags, const char16_t* src, int srcLength, char* dst,
+                        int dstSize, const char* defaultChar, BOOL* usedDefaultChar);

@@ -115,7 +115,8 @@ TEST_F(SamplePlayerTest, OneSampleStartsOncePerFrame) {
     EXPECT_TRUE(player_->PlaySample2d(guid, 255, 0, 1.0f, false));
     ::testing::internal::CaptureStderr();
     EXPECT_TRUE(player_->PlaySample2d(guid, 255, 0, 1.0f, false));
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "sound_openal_sample: PlaySample2d already playing\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "sound_openal_sample: PlaySample2d already playing\n");
     EXPECT_EQ(player_->BusyTrackCount(), 1);
     EXPECT_TRUE(player_->WasStartedThisFrame(guid));
     EXPECT_TRUE(player_->IsPlaying(guid, 0));

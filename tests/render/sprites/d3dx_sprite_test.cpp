@@ -173,6 +173,27 @@ TEST_F(D3DXSpriteTest, SortFlagsOrderTheQuads) {
     other->Release();
 }
 
+// Each helper holds one reference on its device for its life and gives it back when released.
+TEST_F(D3DXSpriteTest, HelpersHoldTheirDeviceOnceAndGiveItBack) {
+    auto deviceRefs = [this] {
+        d3d->AddRef();
+        return d3d->Release();
+    };
+    const ULONG before = deviceRefs();
+    ID3DXSprite* other = nullptr;
+    ID3DXLine* line = nullptr;
+    ASSERT_EQ(D3DXCreateSprite(d3d, &other), D3D_OK);
+    ASSERT_EQ(D3DXCreateLine(d3d, &line), D3D_OK);
+    EXPECT_EQ(deviceRefs(), before + 2);
+    IDirect3DDevice9* owner = nullptr;
+    ASSERT_EQ(line->GetDevice(&owner), D3D_OK);
+    EXPECT_EQ(owner, d3d);
+    owner->Release();
+    EXPECT_EQ(line->Release(), 0u);
+    EXPECT_EQ(other->Release(), 0u);
+    EXPECT_EQ(deviceRefs(), before);
+}
+
 TEST_F(D3DXSpriteTest, CreationFailsWhenTheDeviceCannotMakeResources) {
     platform::d3d::RecordingConfig().failCreateResources = true;
     ID3DXSprite* failed = reinterpret_cast<ID3DXSprite*>(0x1);
