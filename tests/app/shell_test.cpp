@@ -93,7 +93,8 @@ TEST_F(Shell, WindowIs1024x768TitledKestrabolAndShowsBlack) {
         notBlack += rgba[i] != 0 || rgba[i + 1] != 0 || rgba[i + 2] != 0 || rgba[i + 3] != 255;
     }
     EXPECT_EQ(notBlack, 0u);
-    const std::filesystem::path png = previous_ / "kestrabol_window.png";
+    const std::filesystem::path png = previous_ / "frames" / "kestrabol_window.png";
+    std::filesystem::create_directories(png.parent_path());
     EXPECT_TRUE(platform::WritePng(png.c_str(), width, height, rgba.data()));
 
     AppShutdown();

@@ -44,7 +44,8 @@ TEST(BlackFrame, WindowShowsBlackAt1024x768) {
     }
     EXPECT_EQ(notBlack, 0u);
 
-    const std::filesystem::path png = std::filesystem::current_path() / "platform_black_frame.png";
+    const std::filesystem::path png = std::filesystem::current_path() / "frames" / "platform_black_frame.png";
+    std::filesystem::create_directories(png.parent_path());
     std::filesystem::remove(png);
     ASSERT_TRUE(platform::WritePng(png.c_str(), width, height, rgba.data()));
     EXPECT_GT(std::filesystem::file_size(png), 0u);

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -157,7 +158,8 @@ protected:
     void EndFrame(const std::string& name) {
         d3d->EndScene();
         ASSERT_TRUE(platform::d3d::ReadBackBuffer(d3d, pixels, width, height));
-        platform::d3d::SavePng((name + ".png").c_str(), pixels.data(), width, height);
+        std::filesystem::create_directories("frames");
+        platform::d3d::SavePng(("frames/" + name + ".png").c_str(), pixels.data(), width, height);
     }
     std::uint32_t At(int x, int y) const {
         return pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF;
