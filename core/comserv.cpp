@@ -121,7 +121,9 @@ std::size_t ComservEntryCount() {
 }
 
 const ComservEntry& ComservEntryAt(std::size_t index) {
-    return Table().entries[index];
+    static const ComservEntry kNone{0, 0, nullptr, nullptr};
+    const ComservTable& t = Table();
+    return index < t.count ? t.entries[index] : kNone;
 }
 
 const std::vector<CComservBase*>& ComservLiveList() {

@@ -280,7 +280,9 @@ void DebugConnection::DispatchFrames() {
             Disconnect();
             return;
         }
-        if (held_ < 2 + length) {
+        // A message is taken only while more than its length word is held, so an empty
+        // message waits until further bytes arrive.
+        if (held_ < 2 + length || held_ == 2) {
             return;
         }
         // Taken off the front before dispatch, terminated for the text handlers.

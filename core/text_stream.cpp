@@ -58,7 +58,8 @@ void TextOutputBase::Write(const void* text, int count, int kind) {
     if (m_sinkKind == -1) {
         m_sinkKind = GetCharKind();
     }
-    if (kind == m_sinkKind || count == 0) {
+    // Any kind but wide counts one byte a character, so only wide against not wide converts.
+    if ((kind == kCharWide) == (m_sinkKind == kCharWide) || count == 0) {
         PassOn(text, count, m_sinkKind);
     } else if (m_sinkKind == kCharWide) {
         WriteNarrowAsWide(static_cast<const char*>(text), count);

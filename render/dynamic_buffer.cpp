@@ -1,5 +1,7 @@
 #include "render/dynamic_buffer.h"
 
+#include <cstdint>
+
 namespace renderengine::render {
 
 namespace {
@@ -35,8 +37,12 @@ void* AppendLock(D3DBuffer* buffer, UINT elementSize, UINT capacity, UINT& posit
     if (!buffer) {
         return nullptr;
     }
+    // More bytes than a lock can name would wrap to a small lock that the caller overruns.
+    if (static_cast<std::uint64_t>(count) * elementSize > 0xFFFFFFFFu) {
+        return nullptr;
+    }
     void* data = nullptr;
-    if (position + count > capacity) {
+    if (static_cast<std::uint64_t>(position) + count > capacity) {
         if (FAILED(buffer->Lock(0, count * elementSize, &data, D3DLOCK_DISCARD)) || !data) {
             return nullptr;
         }

@@ -7,6 +7,7 @@
 #include "render/render_device.h"
 #include "render/texture_format.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <new>
@@ -74,11 +75,24 @@ bool ReadTexHeader(const void* block, TexHeader& h) {
     const std::uint32_t source = SourceFormat(h.format);
     h.pitch = LevelRowPitch(source == D3DFMT_P8 ? D3DFMT_P8 : h.format, h.width);
     const std::uint64_t rows = IsDxtFormat(h.format) ? (h.height + 3) / 4 : h.height;
-    if (static_cast<std::uint64_t>(h.pitch) * rows > size - offset) {
+    // The last row is read in full: for DXT data that is every block the row touches, which for a
+    // level narrower than a block (or not a multiple of 4 wide) is more than the pitch.
+    std::uint64_t lastRow = h.pitch;
+    if (IsDxtFormat(h.format)) {
+        const std::uint64_t blockBytes = h.format == D3DFMT_DXT1 ? 8 : 16;
+        lastRow = std::max<std::uint64_t>(lastRow, (h.width + 3) / 4 * blockBytes);
+    }
+    if ((rows - 1) * h.pitch + lastRow > size - offset) {
         return false;
     }
     h.pixels = data + offset;
     return true;
+}
+
+// The formats whose further levels come from the 'MIP1', 'MIP2' ... variants; every other
+// texture has its levels filtered from level 0.
+bool LoadsMipVariants(std::uint32_t format) {
+    return format == D3DFMT_DXT1 || format == D3DFMT_DXT3 || format == D3DFMT_DXT5;
 }
 
 // One level from a block: false when the upload failed.
@@ -266,7 +280,7 @@ IDirect3DTexture9* LoadTextureFromAsset(IDirect3DDevice9* device, const core::Gu
         core::debug::TraceError("display.dx: texture %s could not be uploaded\n", guid);
     }
     UINT extraLevels = 0;
-    if (IsDxtFormat(format) && texture->GetLevelCount() > 1) {
+    if (LoadsMipVariants(format) && texture->GetLevelCount() > 1) {
         for (UINT level = 1; level < texture->GetLevelCount(); ++level) {
             const void* mip = assets.Load(guid, kTex, kMip0 + level);
             if (!mip) {

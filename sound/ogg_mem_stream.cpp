@@ -136,7 +136,8 @@ OggMemStream* OggMemStreamOpen(const void* data, int flag, std::size_t size) {
     const ogg_int64_t frames = ov_pcm_total(vorbis, -1);
     const double seconds = ov_time_total(vorbis, -1);
     const bool layoutOk = info != nullptr && (info->channels == 1 || info->channels == 2) && info->rate > 0;
-    const bool lengthOk = layoutOk && frames >= 0 && seconds >= 0.0 &&
+    // The length in milliseconds must fit its 32 bits too (a header may claim a tiny rate).
+    const bool lengthOk = layoutOk && frames >= 0 && seconds >= 0.0 && seconds * 1000.0 < 4294967296.0 &&
                           static_cast<std::uint64_t>(frames) <=
                               kOggMaxDecodedBytes / (2u * static_cast<unsigned>(info->channels));
     if (!lengthOk) {

@@ -1,5 +1,8 @@
 #include "sound/sound_openal_cd.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <chrono>
 
 #include "core/binary_io_base.h"
@@ -109,6 +112,8 @@ void CSoundCDOpenAL::PollOnce() {
 }
 
 void CSoundCDOpenAL::PollLoop() {
+    // The poll is the least urgent work we have: the lowest priority of the normal class.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
     std::unique_lock<std::mutex> lock(m_wakeMutex);
     while (!m_stop.load()) {
         lock.unlock();
@@ -131,6 +136,11 @@ bool CSoundCDOpenAL::StatusItem(DWORD item, DWORD flags, DWORD track, DWORD_PTR*
     return result == 0;
 }
 
+bool CSoundCDOpenAL::DiscPresent() const {
+    // The poll thread's last answer; nothing is known before its first pass.
+    return m_ready && m_mediaPresent.load();
+}
+
 bool CSoundCDOpenAL::IsReady(bool reopen) {
     if (reopen) {
         return Open();
@@ -141,7 +151,7 @@ bool CSoundCDOpenAL::IsReady(bool reopen) {
 bool CSoundCDOpenAL::cdChanged() {
     Trace("cdChanged: ");
     m_pendingPolls = 2;
-    if (!m_ready) {
+    if (!DiscPresent()) {
         Trace("false (!ready)\n");
         return false;
     }
@@ -167,7 +177,7 @@ bool CSoundCDOpenAL::cdChanged() {
 std::uint32_t CSoundCDOpenAL::cdTracks() {
     Trace("cdTracks: ");
     m_pendingPolls = 2;
-    if (!m_ready) {
+    if (!DiscPresent()) {
         Trace("false (!ready)\n");
         return 0;
     }
@@ -218,7 +228,7 @@ bool CSoundCDOpenAL::cdIsAudio(int track) {
 
 void CSoundCDOpenAL::cdPlay(int track) {
     Trace("cdPlay(%i) ", track);
-    if (!m_ready) {
+    if (!DiscPresent()) {
         Trace("false (!ready)\n");
         return;
     }

@@ -53,6 +53,8 @@ private:
     void Close();
     void StopPollThread();
     void PollLoop();
+    // A drive is open and the poll thread saw a disc in it.
+    bool DiscPresent() const;
     bool StatusItem(DWORD item, DWORD flags, DWORD track, DWORD_PTR* answer, MCIERROR* error = nullptr);
 
     CSoundOpenAL* m_owner;

@@ -123,8 +123,9 @@ float CSoundMP3OpenAL::DeckPositionMs(MusicDeck& deck) {
 bool CSoundMP3OpenAL::LoadDeck(MusicChannel& channel, MusicDeck& deck, const core::Guid& guid) {
     deck.block = core::assetLoad(guid, core::kAssetMp3, 0);
     if (deck.block == nullptr) {
+        // Only a tune that was there but could not be opened is marked; a missing one stays
+        // current, so asking for it again with the loop flag changes nothing.
         core::debug::TraceError("sound_openal_mp3: track %s not found", guid);
-        channel.current.w[3] = kFailedTrackMark;
         return false;
     }
     core::AssetLockBlock(deck.block);

@@ -261,6 +261,13 @@ HRESULT DeviceBase::Reset(D3DPRESENT_PARAMETERS* params) {
     if (FAILED(hr)) {
         return hr;
     }
+    // A size of 0 keeps the back buffer's size, which the caller reads back as from Direct3D.
+    if (params->BackBufferWidth == 0) {
+        params->BackBufferWidth = params_.BackBufferWidth;
+    }
+    if (params->BackBufferHeight == 0) {
+        params->BackBufferHeight = params_.BackBufferHeight;
+    }
     params_ = *params;
     lost_ = false;
     inScene_ = false;
@@ -647,7 +654,7 @@ bool DeviceBase::StreamDraw(D3DPRIMITIVETYPE, UINT vertexStart, UINT vertexCount
         return false;
     }
     const std::uint64_t end =
-        state_.streamOffset + static_cast<std::uint64_t>(vertexStart + vertexCount) * stride;
+        state_.streamOffset + (static_cast<std::uint64_t>(vertexStart) + vertexCount) * stride;
     if (end > vb->Memory().Length()) {
         return false;
     }
@@ -712,7 +719,7 @@ HRESULT DeviceBase::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIn
         hi = std::max(hi, v);
     }
     const std::int64_t first = static_cast<std::int64_t>(baseVertexIndex) + lo;
-    if (first < 0) {
+    if (first < 0 || first > 0xFFFFFFFF) {
         return D3DERR_INVALIDCALL;
     }
     DrawCall call;

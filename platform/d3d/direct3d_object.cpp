@@ -80,6 +80,9 @@ HRESULT Direct3DObject::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWi
     if (!made) {
         return D3DERR_NOTAVAILABLE;
     }
+    // The size the device took for a back buffer of size 0 goes back to the caller.
+    params->BackBufferWidth = made->PresentParameters().BackBufferWidth;
+    params->BackBufferHeight = made->PresentParameters().BackBufferHeight;
     *device = made;
     return D3D_OK;
 }

@@ -4,6 +4,7 @@
 #include "platform/win/messages.h"
 #include "platform/win/virtual_keys.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace platform {
@@ -158,12 +159,14 @@ void EventTranslator::Translate(const WindowEvent& event, std::vector<Translated
             (wheelRemainder_ < 0.0f && event.wheel > 0.0f)) {
             wheelRemainder_ = 0.0f;
         }
-        wheelRemainder_ += event.wheel;
-        int notches = static_cast<int>(wheelRemainder_);
+        // Counted in units of 1/120 notch, as the system counts wheel motion, so that fractions that
+        // make up a notch give it even where their float sum falls a hair short.
+        wheelRemainder_ += event.wheel * static_cast<float>(WHEEL_DELTA);
+        int notches = static_cast<int>(std::lround(wheelRemainder_) / WHEEL_DELTA);
         if (notches == 0) {
             return;
         }
-        wheelRemainder_ -= static_cast<float>(notches);
+        wheelRemainder_ -= static_cast<float>(notches * WHEEL_DELTA);
         const int limit = 32767 / WHEEL_DELTA;
         notches = notches > limit ? limit : (notches < -limit ? -limit : notches);
         out.push_back({WM_MOUSEWHEEL, MouseKeys(event.modifiers) | MAKEWPARAM(0, notches * WHEEL_DELTA),

@@ -44,10 +44,15 @@ void KeyboardState::Apply(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     const int virtualKey = static_cast<int>(wParam);
     const bool press = downMessage && (lParam & KF_REPEAT_BIT) == 0;
-    Set(virtualKey, downMessage, press);
-    if (const int side = SideKey(virtualKey, lParam); side != 0) {
-        Set(side, downMessage, press);
+    const int side = SideKey(virtualKey, lParam);
+    if (side == 0) {
+        Set(virtualKey, downMessage, press);
+        return;
     }
+    // A doubled modifier (Shift, Ctrl, Alt) stays down while either of its two keys is.
+    Set(side, downMessage, press);
+    const int twin = side % 2 == 0 ? side + 1 : side - 1;
+    Set(virtualKey, downMessage || (keys_[static_cast<std::size_t>(twin)] & kDown) != 0, press);
 }
 
 std::int16_t KeyboardState::Get(int virtualKey) const {

@@ -105,6 +105,7 @@ bool WindowSystem::EnsureVideo() {
     }
     video_ = true;
     const SDL_Keymod mod = SDL_GetModState();
+    modState_ = static_cast<Uint16>(mod);
     keys_.SetToggled(VK_CAPITAL, (mod & KMOD_CAPS) != 0);
     keys_.SetToggled(VK_NUMLOCK, (mod & KMOD_NUM) != 0);
     keys_.SetToggled(VK_SCROLL, (mod & KMOD_SCROLL) != 0);
@@ -324,6 +325,7 @@ void WindowSystem::Translate(const SDL_Event& event) {
         in.virtualKey = VirtualKeyFromSdl(key.sym, key.scancode);
         ScanCodeOfVirtualKey(in.virtualKey, IsRightHandSdlKey(key.scancode), in.scanCode, in.extended);
         in.modifiers = ModifiersOf(key.mod);
+        modState_ = key.mod;
         in.repeat = event.key.repeat != 0;
         target = FromSdlId(event.key.windowID);
         break;
@@ -337,7 +339,7 @@ void WindowSystem::Translate(const SDL_Event& event) {
         in.kind = WindowEventKind::MouseMove;
         in.x = event.motion.x;
         in.y = event.motion.y;
-        in.modifiers = ModifiersOf(SDL_GetModState());
+        in.modifiers = ModifiersOf(modState_);
         target = FromSdlId(event.motion.windowID);
         mouse = true;
         break;
@@ -348,7 +350,7 @@ void WindowSystem::Translate(const SDL_Event& event) {
         in.clicks = event.button.clicks;
         in.x = event.button.x;
         in.y = event.button.y;
-        in.modifiers = ModifiersOf(SDL_GetModState());
+        in.modifiers = ModifiersOf(modState_);
         target = FromSdlId(event.button.windowID);
         mouse = true;
         break;
@@ -358,7 +360,7 @@ void WindowSystem::Translate(const SDL_Event& event) {
             event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.preciseY : event.wheel.preciseY;
         in.x = event.wheel.mouseX;
         in.y = event.wheel.mouseY;
-        in.modifiers = ModifiersOf(SDL_GetModState());
+        in.modifiers = ModifiersOf(modState_);
         target = FromSdlId(event.wheel.windowID);
         mouse = true;
         break;

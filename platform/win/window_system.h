@@ -94,6 +94,9 @@ private:
     std::vector<std::unique_ptr<HCURSOR__>> cursors_;
     std::deque<MSG> queue_;
     KeyboardState keys_;
+    // Shift, Ctrl and Alt as of the last key event translated: mouse events read them in the
+    // order the events happened, not as they stand once the whole batch has been pumped.
+    Uint16 modState_ = 0;
     std::vector<TranslatedMessage> scratch_;
 };
 

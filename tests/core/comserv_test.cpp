@@ -73,8 +73,13 @@ TEST_F(Comserv, GrowsPastItsFirstBlock) {
     for (std::size_t i = 0; i < 45; ++i) {
         EXPECT_EQ(ComservEntryAt(i).implementation, i + 1);
     }
+    const ComservEntry& past = ComservEntryAt(45); // past the end: an empty entry
+    EXPECT_EQ(past.category, 0u);
+    EXPECT_EQ(past.implementation, 0u);
+    EXPECT_EQ(past.factory, nullptr);
     ComservShutdown();
     EXPECT_EQ(ComservEntryCount(), 0u);
+    EXPECT_EQ(ComservEntryAt(0).factory, nullptr);
 }
 
 TEST_F(Comserv, CreateReportsAndTracksLiveComponents) {

@@ -158,6 +158,14 @@ TEST(TextOutput, ConvertsBetweenKindsInChunks) {
     narrow << u"\u00E9\u4E2Dx";
     EXPECT_EQ(narrow.All(), u"\u00E9 x"); // above 255 becomes a space, the low byte is kept otherwise
 
+    // A kind that is neither narrow nor wide counts one byte a character.
+    RecordingStream odd(kCharNarrow);
+    odd.Write("abc", 3, 2);
+    EXPECT_EQ(odd.All(), u"abc");
+    RecordingStream oddWide(kCharWide);
+    oddWide.Write("abc", 3, 2);
+    EXPECT_EQ(oddWide.All(), u"abc");
+
     RecordingStream empty(kCharNarrow);
     empty << "";
     empty.Write("abc", -1, kCharNarrow);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 using namespace renderengine::render;
@@ -68,6 +70,24 @@ TEST(Frustum, PlanesOfUnitLengthAreLeftUnscaled) {
     EXPECT_EQ(f.planes[kPlaneLeft].a, 1.0f);
     EXPECT_EQ(f.planes[kPlaneLeft].d, 1.0f);
     EXPECT_EQ(f.planes[kPlaneFar].d, 1.0f);
+
+    // A near plane (0, 0, c, 0) keeps its c while c squared is within 0.000001 of 1, else it
+    // becomes (0, 0, 1, 0).
+    const std::pair<float, float> nearPlanes[] = {{1.0000002f, 1.0000002f},
+                                                  {0.9999998f, 0.9999998f},
+                                                  {1.000002f, 1.0f},
+                                                  {0.999998f, 1.0f},
+                                                  {4.0f, 1.0f}};
+    for (const auto& [c, expected] : nearPlanes) {
+        Matrix4x4 n;
+        n.m[2][2] = c;
+        n.m[3][3] = 1.0f;
+        f.ExtractPlanes(n);
+        EXPECT_FLOAT_EQ(f.planes[kPlaneNear].c, expected) << c;
+        if (expected != 1.0f) {
+            EXPECT_EQ(f.planes[kPlaneNear].c, c); // untouched, not merely close
+        }
+    }
 }
 
 TEST(Frustum, PlanesAreNormalised) {

@@ -115,6 +115,38 @@ TEST(Camera, ViewMovesThePositionToTheOrigin) {
     EXPECT_NEAR(p.z, 0.0f, 1e-5f);
 }
 
+TEST(Camera, ViewAndForwardFollowTheirFormulas) {
+    struct Case {
+        Vec3 angles, position;
+    };
+    const Case cases[] = {
+        {{30, 45, 10}, {10, 20, -5}}, {{-60, 200, 90}, {1, 2, 3}}, {{90, 0, -45}, {0, -7, 0}}};
+    for (const Case& c : cases) {
+        Camera3D camera;
+        camera.SetAngles(c.angles);
+        camera.SetPosition(c.position);
+        const float ax = static_cast<float>(DegreesToRadians(c.angles.x));
+        const float ay = static_cast<float>(DegreesToRadians(c.angles.y));
+        const float az = static_cast<float>(DegreesToRadians(c.angles.z));
+        // T(-position) x RotationY x RotationX x RotationZ.
+        const Matrix4x4 expected = MultiplyMatrix(
+            MultiplyMatrix(
+                MultiplyMatrix(Translation({-c.position.x, -c.position.y, -c.position.z}), RotationY(ay)),
+                RotationX(ax)),
+            RotationZ(az));
+        for (int i = 0; i < 4; ++i) {
+            for (int j = 0; j < 4; ++j) {
+                EXPECT_NEAR(camera.view.m[i][j], expected.m[i][j], 1e-5f) << i << "," << j;
+            }
+        }
+        const float sx = std::sin(ax), cx = std::cos(ax), sy = std::sin(ay), cy = std::cos(ay);
+        const float sz = std::sin(az), cz = std::cos(az);
+        EXPECT_FLOAT_EQ(camera.forward.x, cy * sx * sz + cx * sy);
+        EXPECT_FLOAT_EQ(camera.forward.y, -sx * cz);
+        EXPECT_FLOAT_EQ(camera.forward.z, cx * cy - sx * sz * sy);
+    }
+}
+
 TEST(Projection, PerspectiveValues) {
     Camera3D camera;
     camera.CreateProjection(90.0f, 0.75f, 1.0f, 1001.0f);

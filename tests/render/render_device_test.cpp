@@ -66,8 +66,17 @@ TEST_P(DeviceCreationTest, ChoosesAdapterTypeProcessingAndBuffers) {
     EXPECT_EQ(p.EnableAutoDepthStencil, TRUE);
     EXPECT_EQ(p.PresentationInterval, D3DPRESENT_INTERVAL_ONE);
     EXPECT_EQ(p.Flags, D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL);
+    EXPECT_EQ(p.SwapEffect, D3DSWAPEFFECT_DISCARD);
+    EXPECT_EQ(p.MultiSampleType, D3DMULTISAMPLE_NONE);
+    EXPECT_EQ(p.MultiSampleQuality, 0u);
+    EXPECT_EQ(p.Windowed, c.windowed ? TRUE : FALSE);
+    EXPECT_EQ(p.FullScreen_RefreshRateInHz, 0u);
     EXPECT_EQ(device->GetWidth(), 640u);
     EXPECT_EQ(device->GetHeight(), 480u);
+    // The caps kept by the device are always those of adapter 0's hardware device.
+    ASSERT_NE(device->GetCaps(), nullptr);
+    EXPECT_EQ(device->GetCaps()->AdapterOrdinal, 0u);
+    EXPECT_EQ(device->GetCaps()->DeviceType, D3DDEVTYPE_HAL);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DeviceCreationTest,
@@ -220,10 +229,12 @@ TEST_F(RenderDeviceTest, AppendLocksWrapWithDiscardAndContinueWithNoOverwrite) {
     DynamicIndexBuffer ib(device.get());
     ASSERT_EQ(ib.Create(device->GetD3DDevice(), 100), D3D_OK);
     const LockStep steps[] = {
-        {60, true, 0, 60},                        // fits
-        {40, true, 60, 100},                      // exactly fills: no discard
-        {1, true, 0, 1},                          // wraps
-        {30, true, 1, 31},   {101, false, 0, 31}, // larger than the buffer: the lock fails, nothing changes
+        {60, true, 0, 60},   // fits
+        {40, true, 60, 100}, // exactly fills: no discard
+        {1, true, 0, 1},     // wraps
+        {30, true, 1, 31},
+        {101, false, 0, 31},         // larger than the buffer: the lock fails, nothing changes
+        {0x80000001u, false, 0, 31}, // its byte size wraps around 32 bits: fails too
     };
     for (const LockStep& s : steps) {
         UINT start = 12345;

@@ -161,6 +161,39 @@ TEST_F(TextureCacheTest, MissingBlockTracesOnceAndStaysMagenta) {
     EXPECT_EQ(TextureCacheSize(), 1u);
 }
 
+struct FailureTraceCase {
+    const char* name;
+    std::uint32_t format;
+    bool failCreation;
+    const char* trace;
+};
+
+class FailureTraceTest : public TextureCacheTest, public ::testing::WithParamInterface<FailureTraceCase> {};
+
+TEST_P(FailureTraceTest, NamesTheTextureOnce) {
+    rtest::TraceCapture trace;
+    core::debug::AddTracePattern("#err", true, 0);
+    const FailureTraceCase& c = GetParam();
+    const core::Guid g = MakeGuid(0x2A);
+    assets.Add(g, kTex).variants[0] = TexData(c.format, 2, 2, std::vector<std::uint8_t>(16));
+    platform::d3d::RecordingConfig().failCreateResources = c.failCreation;
+    TextureHandle a;
+    GetTextureByGuid(device.get(), g, &a);
+    EXPECT_EQ(trace.Count(c.trace), 1) << trace.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailureTraceTest,
+    ::testing::Values(
+        // The chosen format goes through the formatter's "%o": a four-character code written from
+        // its most significant byte, so the device's 'DXT3' reads backwards.
+        FailureTraceCase{"CreationFails", D3DFMT_A8R8G8B8, true,
+                         "display.dx: texture 0000002a.0.0.7e57 (format 3TXD) could not be created"},
+        // A format with no pixel layout creates a texture, but its data cannot be converted.
+        FailureTraceCase{"UploadFails", D3DFMT_YUY2, false,
+                         "display.dx: texture 0000002a.0.0.7e57 could not be uploaded"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(TextureCacheTest, OtherAssetTypeGivesMagentaWithoutTrace) {
     rtest::TraceCapture trace;
     core::debug::AddTracePattern("#err", true, 0);
@@ -206,7 +239,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadEntryCase{
             "SizeMetaShort", TexData(D3DFMT_L8, 2, 2, {1, 2, 3, 4}), core::FourCC("SIZE"), {1, 0, 0}},
         BadEntryCase{"ReducedListLongerThanItem", TexData(D3DFMT_L8, 2, 2, {1, 2, 3, 4}),
-                     core::FourCC("RDN2"), Words({3, D3DFMT_A8, 0})}),
+                     core::FourCC("RDN2"), Words({3, D3DFMT_A8, 0})},
+        // A 2 x 2 DXT1 level has a pitch of 4 bytes but is one whole 8-byte block.
+        BadEntryCase{"DxtBlockCut", TexData(D3DFMT_DXT1, 2, 2, std::vector<std::uint8_t>(4)), 0, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TextureCacheTest, SingleLevelWhenMipMetaIsZeroAndSizeFromMeta) {
@@ -254,6 +289,41 @@ TEST_F(TextureCacheTest, DxtMipVariantsLoadEachLevelWithoutTouchingFreedBlocks) 
     EXPECT_EQ(Texel(a.D3D(), 1, 0, 0), 0xFF00FF00u);
     EXPECT_EQ(Texel(a.D3D(), 2, 1, 1), 0xFF0000FFu);
     EXPECT_EQ(Texel(a.D3D(), 3, 0, 0), 0xFFFFFFFFu);
+}
+
+TEST_F(TextureCacheTest, OnlyDxt1Dxt3AndDxt5LoadTheirMipVariants) {
+    struct Case {
+        std::uint32_t format;
+        bool variantsLoaded;
+    };
+    const Case cases[] = {{D3DFMT_DXT1, true},
+                          {D3DFMT_DXT2, false},
+                          {D3DFMT_DXT3, true},
+                          {D3DFMT_DXT4, false},
+                          {D3DFMT_DXT5, true}};
+    std::uint32_t id = 30;
+    for (const Case& c : cases) {
+        // One 4 x 4 block of red as level 0 and one of green as the 'MIP1' variant; the alpha half
+        // of a 16-byte block is opaque in both of its encodings.
+        auto block = [&](std::uint16_t color565) {
+            std::vector<std::uint8_t> b;
+            if (c.format != D3DFMT_DXT1) {
+                b.assign(8, 0xFF);
+            }
+            const auto colour = DxtBlock(color565);
+            b.insert(b.end(), colour.begin(), colour.end());
+            return b;
+        };
+        const core::Guid g = MakeGuid(id++);
+        auto& e = assets.Add(g, kTex);
+        e.variants[kMip0] = TexData(c.format, 4, 4, block(0xF800));
+        e.variants[kMip0 + 1] = TexData(c.format, 2, 2, block(0x07E0));
+        TextureHandle a;
+        GetTextureByGuid(device.get(), g, &a);
+        ASSERT_EQ(a.D3D()->GetLevelCount(), 3u) << c.format;
+        EXPECT_EQ(Texel(a.D3D(), 0, 0, 0), 0xFFFF0000u) << c.format;
+        EXPECT_EQ(Texel(a.D3D(), 1, 0, 0), c.variantsLoaded ? 0xFF00FF00u : 0xFFFF0000u) << c.format;
+    }
 }
 
 TEST_F(TextureCacheTest, PalettisedTextureUsesItsPaletteAndNumbersPalettes) {

@@ -167,12 +167,13 @@ TEST_F(MusicPlayerTest, ThirdPlayWithinTheFadeThenStopLeavesSilence) {
 
 struct BadTuneCase {
     const char* name;
+    bool marked; // the channel's current tune is marked as failed (an entry that would not open)
 };
 
 class MusicBadTuneTest : public MusicPlayerTest, public ::testing::WithParamInterface<BadTuneCase> {};
 
-// A tune that cannot be played leaves the channel silent and usable, holds on to nothing, and is
-// tried again on the next Play.
+// A tune that cannot be played leaves the channel silent and usable and holds on to nothing. One
+// that would not open is marked, so the next Play tries it again; a missing one stays current.
 TEST_P(MusicBadTuneTest, LeavesTheChannelSilentAndUsable) {
     const core::Guid bad = GuidOf(GetParam().name);
     music_->Play(kChannel, bad, kMusicLoop);
@@ -181,7 +182,10 @@ TEST_P(MusicBadTuneTest, LeavesTheChannelSilentAndUsable) {
     EXPECT_EQ(Current().stream, nullptr);
     EXPECT_EQ(core::AssetGetLockCount(bad), 0);
     EXPECT_EQ(soundtest::Peak(device_.Render(1024)), 0.0f);
-    EXPECT_FALSE(music_->Channel(kChannel).current == bad);
+    EXPECT_EQ(music_->Channel(kChannel).current == bad, !GetParam().marked);
+    const int deck = music_->Channel(kChannel).deck;
+    music_->Play(kChannel, bad, kMusicLoop);
+    EXPECT_EQ(music_->Channel(kChannel).deck, GetParam().marked ? deck ^ 1 : deck);
 
     // Its length is asked for (the entry is loaded and freed again) before the channel stops.
     music_->GetLength(bad);
@@ -195,8 +199,8 @@ TEST_P(MusicBadTuneTest, LeavesTheChannelSilentAndUsable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tunes, MusicBadTuneTest,
-                         ::testing::Values(BadTuneCase{"absent"}, BadTuneCase{"not_vorbis"},
-                                           BadTuneCase{"damaged"}),
+                         ::testing::Values(BadTuneCase{"absent", false}, BadTuneCase{"not_vorbis", true},
+                                           BadTuneCase{"damaged", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MusicPlayerTest, VolumeOnSilentChannelsLeavesNoPendingError) {

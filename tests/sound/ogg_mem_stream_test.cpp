@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ogg/ogg.h>
 #include <vorbis/vorbisfile.h>
 
 #include <cmath>
@@ -92,6 +93,47 @@ INSTANTIATE_TEST_SUITE_P(Layouts, OggDecodeTest, ::testing::Values(1, 2));
 
 TEST(OggRefuseTest, MoreThanTwoChannelsIsRefused) {
     const auto ogg = soundtest::OggEntry(Tone(3, 4000, {440.0}, 0.5));
+    EXPECT_EQ(OggMemStreamOpen(ogg.data(), 0, ogg.size()), nullptr);
+    EXPECT_EQ(OggLastError(), kOggUnsupported);
+}
+
+// Sets the CRC of the page at offset again after its bytes were changed.
+void ResealPage(std::vector<std::uint8_t>& file, std::size_t at) {
+    const std::size_t segments = file[at + 26];
+    long body = 0;
+    for (std::size_t i = 0; i < segments; ++i) {
+        body += file[at + 27 + i];
+    }
+    ogg_page page;
+    page.header = file.data() + at;
+    page.header_len = static_cast<long>(27 + segments);
+    page.body = file.data() + at + 27 + segments;
+    page.body_len = body;
+    ogg_page_checksum_set(&page);
+}
+
+// A header claiming one sample a second and a last page claiming 10^8 samples: within the decode
+// limit, but 10^11 ms do not fit the length in milliseconds. (Ten seconds of tone, so that the
+// first audio page, which gives the start offset, is not the last.)
+TEST(OggRefuseTest, LengthBeyondTheMillisecondCountIsRefused) {
+    auto ogg = soundtest::OggEntry(Tone(1, 80000, {440.0}, 0.5, 8000));
+    // The first page holds the identification header alone; its rate is at byte 12 of the packet.
+    ASSERT_EQ(ogg[26], 1);
+    const std::size_t rateAt = 27 + 1 + 12;
+    ogg[rateAt] = 1;
+    ogg[rateAt + 1] = ogg[rateAt + 2] = ogg[rateAt + 3] = 0;
+    ResealPage(ogg, 0);
+    std::size_t last = ogg.size() - 4;
+    while (last > 0 && std::memcmp(&ogg[last], "OggS", 4) != 0) {
+        --last;
+    }
+    ASSERT_GT(last, 0u);
+    const std::uint64_t granule = 100000000;
+    for (std::size_t i = 0; i < 8; ++i) {
+        ogg[last + 6 + i] = static_cast<std::uint8_t>(granule >> (8 * i));
+    }
+    ResealPage(ogg, last);
+
     EXPECT_EQ(OggMemStreamOpen(ogg.data(), 0, ogg.size()), nullptr);
     EXPECT_EQ(OggLastError(), kOggUnsupported);
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -29,8 +33,12 @@ protected:
     }
     void TearDown() override { platform::SetCdromDriveSource(nullptr); }
 
-    std::unique_ptr<CSoundCDOpenAL> MakePlayer() {
+    // polled: the poll thread's first pass has run (it has seen whatever the drive holds).
+    std::unique_ptr<CSoundCDOpenAL> MakePlayer(bool polled = true) {
         auto player = std::make_unique<CSoundCDOpenAL>(nullptr, false);
+        if (polled) {
+            player->PollOnce();
+        }
         drive_->ClearLog();
         return player;
     }
@@ -102,6 +110,17 @@ TEST_F(CdPlayerTest, DiscQueriesAnswerFromTheTableOfContents) {
     EXPECT_EQ(player->cdLength(7), 0u);
 }
 
+TEST_F(CdPlayerTest, WithoutADiscTheDriveIsNotAskedAndNothingPlays) {
+    drive_->SetStatus(CdDriveStatus::NoDisc);
+    auto player = MakePlayer();
+    EXPECT_TRUE(player->IsReady(false));
+    EXPECT_EQ(player->cdTracks(), 0u);
+    player->cdPlay(0);
+    EXPECT_FALSE(player->IsPlaying());
+    EXPECT_EQ(drive_->Count(FakeCdromDrive::Request::ReadToc), 0);
+    EXPECT_TRUE(drive_->Log().empty());
+}
+
 TEST_F(CdPlayerTest, PauseResumeAndStopReachTheDrive) {
     auto player = MakePlayer();
     player->cdPlay(0);
@@ -116,7 +135,8 @@ TEST_F(CdPlayerTest, PauseResumeAndStopReachTheDrive) {
 
 struct ChangeCase {
     const char* name;
-    CdDriveStatus polled; // what the poll sees
+    CdDriveStatus polled; // what the first poll sees
+    CdDriveStatus now;    // what the next poll sees, and the drive holds when the game asks
     bool playFirst;       // this player plays a track
     bool finishPlay;      // the drive finishes it
     bool first;           // cdChanged, first call
@@ -127,10 +147,11 @@ class CdChangedTest : public CdPlayerTest, public ::testing::WithParamInterface<
 
 TEST_P(CdChangedTest, FollowsThePollThenTheDrivesMode) {
     const ChangeCase& c = GetParam();
-    auto player = MakePlayer();
+    auto player = MakePlayer(false);
     drive_->SetStatus(c.polled);
     player->PollOnce();
-    drive_->SetStatus(CdDriveStatus::DiscOk); // the disc is in by the time the game asks
+    drive_->SetStatus(c.now);
+    player->PollOnce();
     if (c.playFirst) {
         player->cdPlay(0);
     }
@@ -143,17 +164,24 @@ TEST_P(CdChangedTest, FollowsThePollThenTheDrivesMode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Polls, CdChangedTest,
-    ::testing::Values(ChangeCase{"disc_inserted", CdDriveStatus::NoDisc, false, false, true, false},
-                      ChangeCase{"tray_was_open", CdDriveStatus::TrayOpen, false, false, true, false},
-                      ChangeCase{"spinning_up_counts_as_present", CdDriveStatus::NotReady, false, false,
-                                 false, false},
-                      ChangeCase{"disc_stays_stopped", CdDriveStatus::DiscOk, false, false, false, false},
-                      ChangeCase{"our_own_play", CdDriveStatus::DiscOk, true, false, false, false},
-                      ChangeCase{"finished_play", CdDriveStatus::DiscOk, true, true, false, false}),
+    ::testing::Values(
+        ChangeCase{"disc_inserted", CdDriveStatus::NoDisc, CdDriveStatus::DiscOk, false, false, true, false},
+        ChangeCase{"tray_was_open", CdDriveStatus::TrayOpen, CdDriveStatus::DiscOk, false, false, true,
+                   false},
+        ChangeCase{"disc_stays_out", CdDriveStatus::NoDisc, CdDriveStatus::NoDisc, false, false, false,
+                   false},
+        ChangeCase{"disc_taken_out", CdDriveStatus::DiscOk, CdDriveStatus::TrayOpen, false, false, false,
+                   false},
+        ChangeCase{"spinning_up_counts_as_present", CdDriveStatus::NotReady, CdDriveStatus::DiscOk, false,
+                   false, false, false},
+        ChangeCase{"disc_stays_stopped", CdDriveStatus::DiscOk, CdDriveStatus::DiscOk, false, false, false,
+                   false},
+        ChangeCase{"our_own_play", CdDriveStatus::DiscOk, CdDriveStatus::DiscOk, true, false, false, false},
+        ChangeCase{"finished_play", CdDriveStatus::DiscOk, CdDriveStatus::DiscOk, true, true, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CdPlayerTest, PollsOnlyWhileAsked) {
-    auto player = MakePlayer();
+    auto player = MakePlayer(false);
     for (int i = 0; i < 5; ++i) {
         player->PollOnce();
     }
@@ -163,7 +191,34 @@ TEST_F(CdPlayerTest, PollsOnlyWhileAsked) {
     EXPECT_EQ(drive_->Count(FakeCdromDrive::Request::Status), 3);
 }
 
-TEST_F(CdPlayerTest, PollThreadRunsAndIsJoinedOnDestruction) {
+// Hands every request to the scripted drive and notes the nice value of the thread that asks for
+// the drive's status.
+class NiceNotingDrive final : public platform::CdromDrive {
+public:
+    explicit NiceNotingDrive(std::shared_ptr<FakeCdromDrive> inner) : inner_(std::move(inner)) {}
+
+    CdDriveStatus Status() override {
+        nice.store(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())));
+        return inner_->Status();
+    }
+    bool ReadToc(platform::CdToc* toc) override { return inner_->ReadToc(toc); }
+    bool PlayFrames(std::uint32_t start, std::uint32_t end) override {
+        return inner_->PlayFrames(start, end);
+    }
+    bool Pause() override { return inner_->Pause(); }
+    bool Resume() override { return inner_->Resume(); }
+    bool Stop() override { return inner_->Stop(); }
+    bool ReadSubChannel(platform::CdSubChannel* sub) override { return inner_->ReadSubChannel(sub); }
+
+    std::atomic<int> nice{-100};
+
+private:
+    std::shared_ptr<FakeCdromDrive> inner_;
+};
+
+TEST_F(CdPlayerTest, PollThreadRunsAtTheLowestPriorityAndIsJoinedOnDestruction) {
+    auto noting = std::make_shared<NiceNotingDrive>(drive_);
+    platform::SetCdromDriveSource([noting] { return noting; });
     auto player = std::make_unique<CSoundCDOpenAL>(nullptr, true);
     EXPECT_TRUE(player->PollThreadRunning());
     // The first poll is immediate; wait for it without relying on its timing.
@@ -171,6 +226,7 @@ TEST_F(CdPlayerTest, PollThreadRunsAndIsJoinedOnDestruction) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_GE(drive_->Count(FakeCdromDrive::Request::Status), 1);
+    EXPECT_EQ(noting->nice.load(), 19);
     player.reset(); // stops and joins the thread
 }
 

@@ -97,6 +97,11 @@ bool AstWriter::Add(AstEntrySource entry, std::string* error) {
     if (entry.guid.IsNull()) {
         return fail("entry '" + entry.name + "' has a null guid");
     }
+    if (entry.variants.empty() && entry.data.empty()) {
+        // The directory's unpacked size 0 marks a variant table, so a plain entry needs a byte.
+        return fail("entry '" + entry.name +
+                    "' has no bytes (an empty plain entry would read as a variant table)");
+    }
     if (!entry.name.empty() && options_.version < core::kAstVersion3) {
         return fail("names need archive version 0x10300 ('" + entry.name + "')");
     }

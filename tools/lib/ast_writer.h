@@ -51,9 +51,10 @@ public:
     AstWriter() = default;
     explicit AstWriter(const AstWriteOptions& options) : options_(options) {}
 
-    // Refuses a null or repeated Guid, a name in an archive version without names, a variant
-    // entry without variants or with repeated ids, and a name that is a case-insensitive prefix
-    // of another name (or has one as its prefix): lookups by name match prefixes.
+    // Refuses a null or repeated Guid, a plain entry without bytes (an unpacked size of 0 marks a
+    // variant table), a name in an archive version without names, a variant entry with repeated
+    // ids, and a name that is a case-insensitive prefix of another name (or has one as its
+    // prefix): lookups by name match prefixes.
     bool Add(AstEntrySource entry, std::string* error);
     const std::vector<AstEntrySource>& Entries() const { return entries_; }
     const AstWriteOptions& Options() const { return options_; }

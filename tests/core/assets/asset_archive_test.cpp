@@ -342,7 +342,10 @@ TEST_F(AssetManager, FreeAllExceptKeepsTheListedAndTheLocked) {
     const Guid keep[] = {G(1), G(77)};
     assets_.FreeAllExcept(2, keep);
     EXPECT_EQ(assets_.GetLockCount(G(1)), 0) << "the extra lock is taken off again";
-    EXPECT_TRUE(assets_.Load(G(1), 0) != nullptr && assets_.GetLockCount(G(1)) == 0);
+    // Lock counts only loaded entries, so it tells without loading again.
+    assets_.Lock(G(1));
+    EXPECT_EQ(assets_.GetLockCount(G(1)), 1) << "the listed entry stays loaded";
+    assets_.Unlock(G(1));
     EXPECT_EQ(assets_.GetLockCount(G(3)), 1);
     EXPECT_TRUE(assets_.Exists(G(50)));
     EXPECT_EQ(dir_.TraceText(), "");
@@ -636,7 +639,10 @@ TEST(AstWriter, RefusesAmbiguousEntries) {
         {"a name is a prefix of another", {named("menu.xml"), named("menu.xml#")}, 0x10300},
         {"prefix ignoring case", {named("Tex/Floor#2"), named("tex/floor#")}, 0x10300},
         {"the same name twice", {named("a#"), named("a#")}, 0x10300},
-        {"the same guid twice", {Plain(G(1), FourCC("DATA"), {}), Plain(G(1), FourCC("TEX"), {})}, 0x10300},
+        {"the same guid twice",
+         {Plain(G(1), FourCC("DATA"), Bytes("x")), Plain(G(1), FourCC("TEX"), Bytes("y"))},
+         0x10300},
+        {"a plain entry without bytes", {Plain(G(1), FourCC("DATA"), {})}, 0x10300},
         {"a null guid", {nullGuid}, 0x10300},
         {"a name in a version without names", {named("a#")}, 0x10200},
         {"a repeated variant id", {repeatedVariant}, 0x10300},

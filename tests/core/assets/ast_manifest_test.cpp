@@ -22,6 +22,7 @@ protected:
         assettest::WriteFileBytes(dir_.File("v1.bin"), Bytes("one"));
         assettest::WriteFileBytes(dir_.File("v2.bin"), Bytes("two"));
         assettest::WriteFileBytes(dir_.File("info.bin"), Bytes("meta"));
+        assettest::WriteFileBytes(dir_.File("empty.bin"), {});
     }
     bool Parse(const std::string& text, std::string* error) {
         return tools::ParseManifest(text, dir_.Path(), "m", &writer_, error);
@@ -76,6 +77,7 @@ TEST_F(Manifest, ErrorsNameTheLine) {
         {"menu.xml x# DATA variant=1:v1.bin\n", "m:1: "},
         {"- x# DATA\n", "m:1: "},
         {"menu.xml - DATA\n", "m:1: "},
+        {"menu.xml a# DATA\nempty.bin b# DATA\n", "m:2: "},
         {"menu.xml - DATA guid=0-0-0-0\n", "m:1: "},
         {"menu.xml a# DATA\nmenu.xml A#B DATA\n", "m:2: "},
         {"menu.xml a# DATA\nversion 0x10300\n", "m:2: "},

@@ -92,6 +92,7 @@ std::vector<FramingCase> FramingCases() {
         {"MessageSplitOverTwoReads", {trace.substr(0, 9), trace.substr(9)}, {0, 1}, false},
         {"LengthWordSplit", {trace.substr(0, 1), trace.substr(1)}, {0, 1}, false},
         {"SecondMessageSplit", {Frame("a 1") + trace.substr(0, 4), trace.substr(4)}, {1, 2}, false},
+        {"EmptyMessageWaitsForMoreBytes", {LengthWord(0), Frame("a 1")}, {0, 2}, false},
         {"LargestMessage", {Frame(Big(DebugConnection::kMaxMessage - 4))}, {1}, false},
         {"LargestMessageTwice",
          {Frame(Big(DebugConnection::kMaxMessage - 4)) + Frame(Big(DebugConnection::kMaxMessage - 4))},

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 
 using platform::d3d::AsRecording;
@@ -195,6 +198,19 @@ TEST_F(RecordingDeviceTest, IndexedDrawOutsideTheBuffersFails) {
     EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 3, 2), D3DERR_INVALIDCALL); // index 9
     device->SetIndices(nullptr);
     EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3DERR_INVALIDCALL);
+    // Ranges that only fit the buffer when their arithmetic wraps around 32 bits.
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0xFFFFFFFEu, 1), D3DERR_INVALIDCALL);
+    IDirect3DIndexBuffer9* ib32 = nullptr;
+    device->CreateIndexBuffer(3 * 4, 0, D3DFMT_INDEX32, D3DPOOL_MANAGED, &ib32, nullptr);
+    std::uint32_t* idx32 = nullptr;
+    ib32->Lock(0, 0, reinterpret_cast<void**>(&idx32), 0);
+    std::fill(idx32, idx32 + 3, 0xFFFFFFFFu);
+    ib32->Unlock();
+    device->SetIndices(ib32);
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 1, 0, 1, 0, 1), D3DERR_INVALIDCALL);
+    device->SetIndices(nullptr);
+    ib32->Release();
+    EXPECT_EQ(AsRecording(device)->Draws().size(), 1u); // only the first draw got through
     device->SetStreamSource(0, nullptr, 0, 0);
     vb->Release();
     ib->Release();
@@ -213,6 +229,20 @@ TEST_F(RecordingDeviceTest, ResetIsRefusedWhileDefaultPoolBuffersLive) {
     vb->Release();
     EXPECT_EQ(device->Reset(&p), D3D_OK); // managed textures may stay
     managed->Release();
+}
+
+TEST_F(RecordingDeviceTest, ResetToSizeZeroKeepsTheBackBufferSize) {
+    D3DPRESENT_PARAMETERS p = AsRecording(device)->Parameters();
+    p.BackBufferWidth = 0;
+    p.BackBufferHeight = 0;
+    ASSERT_EQ(device->Reset(&p), D3D_OK);
+    EXPECT_EQ(p.BackBufferWidth, 320u);
+    EXPECT_EQ(p.BackBufferHeight, 200u);
+    EXPECT_EQ(AsRecording(device)->Parameters().BackBufferWidth, 320u);
+    D3DVIEWPORT9 viewport{};
+    device->GetViewport(&viewport);
+    EXPECT_EQ(viewport.Width, 320u);
+    EXPECT_EQ(viewport.Height, 200u);
 }
 
 TEST_F(RecordingDeviceTest, LostDeviceReportsUntilAResetSucceeds) {

@@ -289,4 +289,21 @@ TEST_F(GlDeviceTest, IndexedDrawFromBuffersWithBaseVertex) {
     EXPECT_EQ(At(30, 30), 0x00FF00u);
 }
 
+TEST_F(GlDeviceTest, BackBufferOfSizeZeroTakesTheWindowsSizeAndReportsIt) {
+    Finish();
+    D3DPRESENT_PARAMETERS p{};
+    p.Windowed = TRUE;
+    IDirect3DDevice9* sized = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &sized),
+              D3D_OK);
+    EXPECT_NE(p.BackBufferWidth, 0u);
+    EXPECT_NE(p.BackBufferHeight, 0u);
+    std::vector<std::uint32_t> frame;
+    UINT w = 0, h = 0;
+    ASSERT_TRUE(platform::d3d::ReadBackBuffer(sized, frame, w, h));
+    EXPECT_EQ(w, p.BackBufferWidth);
+    EXPECT_EQ(h, p.BackBufferHeight);
+    SafeRelease(sized);
+}
+
 } // namespace

@@ -61,6 +61,11 @@ WindowEvent Wheel(float notches, int x = 0, int y = 0, int screenX = 0, int scre
     return e;
 }
 
+// A run of equal wheel events.
+std::vector<WindowEvent> Wheels(int count, float notches) {
+    return std::vector<WindowEvent>(static_cast<std::size_t>(count), Wheel(notches));
+}
+
 WindowEvent Win(K kind, int width = 0, int height = 0) {
     WindowEvent e;
     e.kind = kind;
@@ -205,6 +210,11 @@ const Case kMouseCases[] = {
     {"FractionalWheelAccumulatesIntoNotches",
      {Wheel(0.4f), Wheel(0.4f), Wheel(0.4f), Wheel(0.4f), Wheel(0.4f)},
      {{WM_MOUSEWHEEL, Delta(120), 0}, {WM_MOUSEWHEEL, Delta(120), 0}}},
+    {"TwelfthsOfANotchMakeANotch", Wheels(12, 1.0f / 12.0f), {{WM_MOUSEWHEEL, Delta(120), 0}}},
+    {"HundredTwentiethsOfANotchMakeANotch", Wheels(120, -1.0f / 120.0f), {{WM_MOUSEWHEEL, Delta(-120), 0}}},
+    {"FortyStepsOf0075MakeThreeNotches",
+     Wheels(40, 0.075f),
+     {{WM_MOUSEWHEEL, Delta(120), 0}, {WM_MOUSEWHEEL, Delta(120), 0}, {WM_MOUSEWHEEL, Delta(120), 0}}},
     {"WheelReversalDropsTheRemainder",
      {Wheel(0.5f), Wheel(-0.5f), Wheel(-0.5f)},
      {{WM_MOUSEWHEEL, Delta(-120), 0}}},

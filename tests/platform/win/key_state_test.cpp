@@ -55,6 +55,36 @@ TEST(KeyboardState, ModifiersAlsoSetTheirSide) {
     EXPECT_FALSE(Down(keys, VK_LCONTROL));
 }
 
+TEST(KeyboardState, DoubledModifierStaysDownWhileEitherKeyIs) {
+    struct Twins {
+        int generic;
+        LPARAM left;
+        LPARAM right;
+        UINT down;
+        UINT up;
+    } const cases[] = {
+        {VK_SHIFT, 0x2A << 16, 0x36 << 16, WM_KEYDOWN, WM_KEYUP},
+        {VK_CONTROL, 0x1D << 16, (0x1D << 16) | KF_EXTENDED_BIT, WM_KEYDOWN, WM_KEYUP},
+        {VK_MENU, 0x38 << 16, (0x38 << 16) | KF_EXTENDED_BIT, WM_SYSKEYDOWN, WM_SYSKEYUP},
+    };
+    for (const Twins& c : cases) {
+        platform::KeyboardState keys;
+        keys.Apply(c.down, static_cast<WPARAM>(c.generic), kPress | c.left);
+        keys.Apply(c.down, static_cast<WPARAM>(c.generic), kPress | c.right);
+        keys.Apply(c.up, static_cast<WPARAM>(c.generic), kRelease | c.right);
+        EXPECT_TRUE(Down(keys, c.generic)) << c.generic;
+        keys.Apply(c.up, static_cast<WPARAM>(c.generic), kRelease | c.left);
+        EXPECT_FALSE(Down(keys, c.generic)) << c.generic;
+        // The other order, ending on the right-hand key.
+        keys.Apply(c.down, static_cast<WPARAM>(c.generic), kPress | c.right);
+        keys.Apply(c.down, static_cast<WPARAM>(c.generic), kPress | c.left);
+        keys.Apply(c.up, static_cast<WPARAM>(c.generic), kRelease | c.left);
+        EXPECT_TRUE(Down(keys, c.generic)) << c.generic;
+        keys.Apply(c.up, static_cast<WPARAM>(c.generic), kRelease | c.right);
+        EXPECT_FALSE(Down(keys, c.generic)) << c.generic;
+    }
+}
+
 TEST(KeyboardState, OtherMessagesAndKeyZeroChangeNothing) {
     platform::KeyboardState keys;
     keys.Apply(WM_CHAR, 'A', kPress);

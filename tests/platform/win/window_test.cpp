@@ -305,6 +305,50 @@ TEST_F(WindowLayer, MouseEventsArriveWithClientPositionsAndTheWheelWithScreenOne
     EXPECT_EQ(wheels[0].lParam, MAKELPARAM(screen.x, screen.y));
 }
 
+TEST_F(WindowLayer, MouseFlagsCarryShiftAndCtrlAsTheyWereAtTheEvent) {
+    HWND window = Make(u"s", 64, 64);
+    ASSERT_NE(window, nullptr);
+    Drain();
+    Log().clear();
+    const Uint32 id = SDL_GetWindowID(platform::SdlWindowOf(window));
+    auto key = [id](Uint32 type, SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.windowID = id;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = sym;
+        e.key.keysym.scancode = scancode;
+        e.key.keysym.mod = mod;
+        return e;
+    };
+    auto button = [id](Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = id;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        return e;
+    };
+    // All in one batch: the flags follow the key events before each button event.
+    SDL_Event events[] = {key(SDL_KEYDOWN, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT),
+                          button(SDL_MOUSEBUTTONDOWN),
+                          key(SDL_KEYDOWN, SDLK_LCTRL, SDL_SCANCODE_LCTRL, KMOD_LSHIFT | KMOD_LCTRL),
+                          key(SDL_KEYUP, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LCTRL),
+                          button(SDL_MOUSEBUTTONUP),
+                          key(SDL_KEYUP, SDLK_LCTRL, SDL_SCANCODE_LCTRL, KMOD_NONE)};
+    for (SDL_Event& e : events) {
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    Drain();
+    const std::vector<Received> downs = Messages(WM_LBUTTONDOWN);
+    const std::vector<Received> ups = Messages(WM_LBUTTONUP);
+    ASSERT_EQ(downs.size(), 1u);
+    ASSERT_EQ(ups.size(), 1u);
+    EXPECT_EQ(downs[0].wParam, MK_LBUTTON | MK_SHIFT);
+    EXPECT_EQ(ups[0].wParam, MK_CONTROL);
+}
+
 TEST_F(WindowLayer, CaptureChangesAreAnnounced) {
     HWND a = Make(u"a", 32, 32);
     HWND b = Make(u"b", 32, 32);

@@ -7,6 +7,7 @@
 #include "render_2d_fixture.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -91,6 +92,39 @@ TEST_F(BitmapFontTest, BatchesOf99GlyphsBrokenByPageChanges) {
         recording->ClearLog();
         Draw(c.text);
         EXPECT_EQ(Batches(), c.batches) << c.text.size() << " units";
+    }
+}
+
+TEST_F(BitmapFontTest, GlyphQuadsAndTexelCentredCoordinates) {
+    struct GlyphVertex {
+        float x, y, z, rhw;
+        D3DCOLOR colour;
+        float u, v;
+    };
+    // "1A" from the pen at (10, 20), line height 16, page 0 is 64 x 32: '1' is 6 wide at texel
+    // (6, 16), 'A' 10 wide at (0, 0). Texture coordinates sit half a texel in.
+    const GlyphVertex expected[8] = {
+        {10, 20, 0.5f, 1, 0xFF00FF00, 6.5f / 64, 16.5f / 32},
+        {16, 20, 0.5f, 1, 0xFF00FF00, 12.5f / 64, 16.5f / 32},
+        {16, 36, 0.5f, 1, 0xFF00FF00, 12.5f / 64, 32.5f / 32},
+        {10, 36, 0.5f, 1, 0xFF00FF00, 6.5f / 64, 32.5f / 32},
+        {16, 20, 0.5f, 1, 0xFF00FF00, 0.5f / 64, 0.5f / 32},
+        {26, 20, 0.5f, 1, 0xFF00FF00, 10.5f / 64, 0.5f / 32},
+        {26, 36, 0.5f, 1, 0xFF00FF00, 10.5f / 64, 16.5f / 32},
+        {16, 36, 0.5f, 1, 0xFF00FF00, 0.5f / 64, 16.5f / 32},
+    };
+    Draw(u"1A");
+    ASSERT_EQ(recording->Draws().size(), 1u);
+    const auto vertices = kbtest::RecordedVertices<GlyphVertex>(recording->Draws()[0]);
+    ASSERT_GE(vertices.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_FLOAT_EQ(vertices[i].x, expected[i].x) << "vertex " << i;
+        EXPECT_FLOAT_EQ(vertices[i].y, expected[i].y) << "vertex " << i;
+        EXPECT_FLOAT_EQ(vertices[i].z, expected[i].z) << "vertex " << i;
+        EXPECT_FLOAT_EQ(vertices[i].rhw, expected[i].rhw) << "vertex " << i;
+        EXPECT_EQ(vertices[i].colour, expected[i].colour) << "vertex " << i;
+        EXPECT_FLOAT_EQ(vertices[i].u, expected[i].u) << "vertex " << i;
+        EXPECT_FLOAT_EQ(vertices[i].v, expected[i].v) << "vertex " << i;
     }
 }
 

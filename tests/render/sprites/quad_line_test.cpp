@@ -97,8 +97,11 @@ TEST_F(QuadTest, WorldQuadRestoresTheWorldCopyWithTheStateBlock) {
     EXPECT_EQ(draw.stageStates[0][D3DTSS_TEXTURETRANSFORMFLAGS], D3DTTFF_COUNT2);
     EXPECT_FLOAT_EQ(draw.world.m[3][0], 100.0f);
     EXPECT_FLOAT_EQ(draw.world.m[3][2], 50.0f);
-    // Rotation by 90 degrees about Z in the texture matrix.
+    // Rotation by 90 degrees about Z in the texture matrix, converted with pi / 180: with the
+    // cameras' 3.141 / 180 the cosine would be left at 3e-4.
     EXPECT_NEAR(draw.texture0.m[0][1], 1.0f, 1e-6f);
+    EXPECT_NEAR(draw.texture0.m[0][0], 0.0f, 1e-6f);
+    EXPECT_NEAR(draw.texture0.m[1][1], 0.0f, 1e-6f);
 
     // Afterwards both the device's world transform and its copy are the old world again.
     EXPECT_EQ(device->world, before);

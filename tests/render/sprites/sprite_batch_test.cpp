@@ -6,6 +6,8 @@
 
 #include "render_2d_fixture.h"
 
+#include <iterator>
+
 namespace {
 
 using renderengine::render::ColorArgb;
@@ -14,6 +16,7 @@ using renderengine::render::FlushSpriteBatch;
 using renderengine::render::QueuedDepthSprites;
 using renderengine::render::QueuedNoDepthSprites;
 using renderengine::render::Sprite;
+using renderengine::render::Vec3;
 
 struct ObjectVertex {
     float x, y, z;
@@ -72,6 +75,37 @@ TEST_F(SpriteBatchTest, FlushDrawsByTextureGuidThenInQueueOrder) {
     recording->ClearLog();
     FlushSpriteBatch(device.get());
     EXPECT_TRUE(recording->Draws().empty());
+}
+
+TEST_F(SpriteBatchTest, FlushPlacesEachSpriteByItsOwnWorld) {
+    // One texture, so the sprites are drawn in the order queued: a sprite's placement must not
+    // leak into the next one, whichever kind either is. With no camera the view is the identity.
+    struct Case {
+        DWORD flags;
+        Vec3 position;
+    };
+    const Case cases[] = {
+        {0x14, {1, 2, 3}},  // object space, not billboarded: placed by the sprite transform
+        {0x1C, {10, 0, 0}}, // billboard: placed by its world and view
+        {0x14, {-4, 6, 0}}, //
+        {0x1C, {0, -8, 5}}, //
+    };
+    std::vector<std::unique_ptr<Sprite>> sprites;
+    for (const Case& c : cases) {
+        sprites.push_back(MakeSprite(kLowGuid, 0xFFFFFFFF)); // 4 x 4 texels
+        sprites.back()->spriteFlags = c.flags;
+        sprites.back()->Draw(c.position);
+    }
+    FlushSpriteBatch(device.get());
+    ASSERT_EQ(recording->Draws().size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Vec3& p = cases[i].position;
+        for (const ObjectVertex& v : kbtest::RecordedVertices<ObjectVertex>(recording->Draws()[i])) {
+            EXPECT_TRUE(v.x == p.x || v.x == p.x + 4.0f) << "sprite " << i << " x " << v.x;
+            EXPECT_TRUE(v.y == p.y || v.y == p.y + 4.0f) << "sprite " << i << " y " << v.y;
+            EXPECT_EQ(v.z, p.z) << "sprite " << i;
+        }
+    }
 }
 
 TEST_F(SpriteBatchTest, NoDepthBatchForcesOpaqueWhiteAndNoDepthWrites) {

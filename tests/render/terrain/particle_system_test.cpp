@@ -219,6 +219,36 @@ TEST_F(ParticleSystemTest, QuadSizes) {
     }
 }
 
+TEST_F(ParticleSystemTest, QuadColourIsTheFixedOneUnlessZero) {
+    const struct {
+        std::uint32_t fixed;
+        std::uint32_t drawn; // the particles' own colour is 0xFF808080
+    } cases[] = {{0x00000000, 0xFF808080}, {0x40FF0000, 0x40FF0000}, {0xFFFFFFFF, 0xFFFFFFFF}};
+    for (const auto& c : cases) {
+        const std::int32_t id = AddEmitter(2);
+        CRenderParticleSystem* system = device->GetParticleSystem();
+        system->SetColour(id, c.fixed);
+        recording->ClearLog();
+        system->Render(device, id);
+        const auto draws = fxtest::IndexedDraws(*recording);
+        ASSERT_EQ(draws.size(), 1u) << std::hex << c.fixed;
+        IDirect3DVertexBuffer9* buffer = nullptr;
+        UINT offset = 0;
+        UINT stride = 0;
+        d3d->GetStreamSource(0, &buffer, &offset, &stride);
+        ASSERT_NE(buffer, nullptr);
+        void* data = nullptr;
+        ASSERT_TRUE(SUCCEEDED(buffer->Lock(0, 0, &data, D3DLOCK_READONLY)));
+        const auto* vertices =
+            static_cast<const renderengine::render::ParticleVertex*>(data) + draws[0]->minVertexIndex;
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_EQ(vertices[i].colour, c.drawn) << std::hex << c.fixed << " vertex " << i;
+        }
+        buffer->Unlock();
+        buffer->Release();
+    }
+}
+
 using ParticleSystemDeathTest = ParticleSystemTest;
 
 TEST_F(ParticleSystemDeathTest, InvalidModeIsFatal) {

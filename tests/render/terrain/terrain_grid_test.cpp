@@ -121,6 +121,7 @@ TEST(TerrainGrid, SplitAndColourRule) {
         {"falling far corner, h11 != h10", 4, 1, 1, 0, light, light},
         {"falling far corner, h11 = h10", 4, 2, 2, 2, dark, light},
         {"rising far corner, h00 = h01", 1, 1, 1, 4, dark, light},
+        {"falling far corner, h00 = h01", 2, 2, 2, 0, light, dark},
         {"other diagonal, h01 > h10", 0, 0, 3, 0, dark, dark},
         {"other diagonal, h01 < h10", 0, 3, 0, 0, light, light},
     };
