@@ -32,12 +32,10 @@ struct ScreenPoint {
     float x, y, z, rhw;
 };
 
-class Line final : public platform::d3d::D3DXDeviceChild<ID3DXLine> {
+class Line final : public platform::d3d::D3DXStateSavingChild<ID3DXLine> {
 public:
-    // The state block that saves the caller's state is made up front: a device that cannot
-    // make one cannot make the object either.
     Line(IDirect3DDevice9* device, IDirect3DStateBlock9* stateBlock)
-        : D3DXDeviceChild(device), stateBlock_(stateBlock) {}
+        : D3DXStateSavingChild(device, stateBlock) {}
 
     HRESULT Begin() override;
     HRESULT Draw(const D3DXVECTOR2* points, DWORD count, D3DCOLOR colour) override;
@@ -72,47 +70,27 @@ public:
     }
     BOOL GetGLLines() override { return glLines_; }
     HRESULT End() override;
-    HRESULT OnLostDevice() override {
-        if (stateBlock_ != nullptr) {
-            stateBlock_->Release();
-            stateBlock_ = nullptr;
-        }
-        return D3D_OK;
-    }
-    HRESULT OnResetDevice() override {
-        if (stateBlock_ == nullptr && FAILED(device_->CreateStateBlock(D3DSBT_ALL, &stateBlock_))) {
-            stateBlock_ = nullptr;
-            return D3DERR_INVALIDCALL;
-        }
-        return D3D_OK;
-    }
 
 private:
-    ~Line() override { OnLostDevice(); }
     void AddQuad(const ScreenPoint& a, const ScreenPoint& b, float nx, float ny, D3DCOLOR colour,
                  std::vector<LineVertex>* out) const;
     void AddSegment(const ScreenPoint& a, const ScreenPoint& b, D3DCOLOR colour, double* patternPosition,
                     std::vector<LineVertex>* out) const;
     void Submit(const std::vector<LineVertex>& vertices);
 
-    IDirect3DStateBlock9* stateBlock_;
     DWORD pattern_ = 0xFFFFFFFF;
     FLOAT patternScale_ = 1.0f;
     FLOAT width_ = 1.0f;
     BOOL antialias_ = FALSE;
     BOOL glLines_ = FALSE;
     bool begun_ = false;
-    bool stateSaved_ = false;
 };
 
 HRESULT Line::Begin() {
     if (begun_) {
         return D3DERR_INVALIDCALL;
     }
-    if (stateBlock_ != nullptr) {
-        stateBlock_->Capture();
-    }
-    stateSaved_ = stateBlock_ != nullptr;
+    SaveCallerState(true);
     IDirect3DDevice9* d = device_;
     d->SetVertexShader(nullptr);
     d->SetPixelShader(nullptr);
@@ -277,9 +255,7 @@ HRESULT Line::End() {
     if (!begun_) {
         return D3DERR_INVALIDCALL;
     }
-    if (stateSaved_) {
-        stateBlock_->Apply();
-    }
+    RestoreCallerState();
     begun_ = false;
     return D3D_OK;
 }
@@ -287,18 +263,5 @@ HRESULT Line::End() {
 } // namespace
 
 HRESULT D3DXCreateLine(IDirect3DDevice9* device, ID3DXLine** line) {
-    if (line == nullptr) {
-        return D3DERR_INVALIDCALL;
-    }
-    *line = nullptr;
-    if (device == nullptr) {
-        return D3DERR_INVALIDCALL;
-    }
-    IDirect3DStateBlock9* stateBlock = nullptr;
-    const HRESULT made = device->CreateStateBlock(D3DSBT_ALL, &stateBlock);
-    if (FAILED(made) || stateBlock == nullptr) {
-        return FAILED(made) ? made : D3DERR_INVALIDCALL;
-    }
-    *line = new Line(device, stateBlock);
-    return D3D_OK;
+    return platform::d3d::D3DXStateSavingChild<ID3DXLine>::Create<Line>(device, line);
 }

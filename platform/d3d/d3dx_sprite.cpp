@@ -62,12 +62,10 @@ struct QueuedQuad {
     D3DXMATRIX view;
 };
 
-class Sprite final : public platform::d3d::D3DXDeviceChild<ID3DXSprite> {
+class Sprite final : public platform::d3d::D3DXStateSavingChild<ID3DXSprite> {
 public:
-    // The state block that saves the caller's state is made up front: a device that cannot
-    // make one cannot make the object either.
     Sprite(IDirect3DDevice9* device, IDirect3DStateBlock9* stateBlock)
-        : D3DXDeviceChild(device), stateBlock_(stateBlock) {}
+        : D3DXStateSavingChild(device, stateBlock) {}
 
     HRESULT GetTransform(D3DXMATRIX* transform) override {
         if (transform == nullptr) {
@@ -96,26 +94,9 @@ public:
                  const D3DXVECTOR3* position, D3DCOLOR colour) override;
     HRESULT Flush() override;
     HRESULT End() override;
-    HRESULT OnLostDevice() override {
-        if (stateBlock_ != nullptr) {
-            stateBlock_->Release();
-            stateBlock_ = nullptr;
-        }
-        return D3D_OK;
-    }
-    HRESULT OnResetDevice() override {
-        if (stateBlock_ == nullptr && FAILED(device_->CreateStateBlock(D3DSBT_ALL, &stateBlock_))) {
-            stateBlock_ = nullptr;
-            return D3DERR_INVALIDCALL;
-        }
-        return D3D_OK;
-    }
 
 private:
-    ~Sprite() override {
-        DropQueue();
-        OnLostDevice();
-    }
+    ~Sprite() override { DropQueue(); }
     void SetStates();
     void DropQueue() {
         for (QueuedQuad& quad : queue_) {
@@ -128,13 +109,11 @@ private:
     void SortQueue();
     float Depth(const QueuedQuad& quad) const;
 
-    IDirect3DStateBlock9* stateBlock_;
     D3DXMATRIX transform_ = Identity();
     D3DXMATRIX world_ = Identity();
     D3DXMATRIX view_ = Identity();
     DWORD flags_ = 0;
     bool begun_ = false;
-    bool stateSaved_ = false;
     std::vector<QueuedQuad> queue_;
 };
 
@@ -143,13 +122,7 @@ HRESULT Sprite::Begin(DWORD flags) {
         return D3DERR_INVALIDCALL;
     }
     flags_ = flags;
-    stateSaved_ = false;
-    if ((flags & D3DXSPRITE_DONOTSAVESTATE) == 0) {
-        if (stateBlock_ != nullptr) {
-            stateBlock_->Capture();
-        }
-        stateSaved_ = stateBlock_ != nullptr;
-    }
+    SaveCallerState((flags & D3DXSPRITE_DONOTSAVESTATE) == 0);
     begun_ = true;
     return D3D_OK;
 }
@@ -355,9 +328,7 @@ HRESULT Sprite::End() {
     }
     Flush();
     device_->SetTexture(0, nullptr);
-    if (stateSaved_) {
-        stateBlock_->Apply();
-    }
+    RestoreCallerState();
     begun_ = false;
     return D3D_OK;
 }
@@ -365,18 +336,5 @@ HRESULT Sprite::End() {
 } // namespace
 
 HRESULT D3DXCreateSprite(IDirect3DDevice9* device, ID3DXSprite** sprite) {
-    if (sprite == nullptr) {
-        return D3DERR_INVALIDCALL;
-    }
-    *sprite = nullptr;
-    if (device == nullptr) {
-        return D3DERR_INVALIDCALL;
-    }
-    IDirect3DStateBlock9* stateBlock = nullptr;
-    const HRESULT made = device->CreateStateBlock(D3DSBT_ALL, &stateBlock);
-    if (FAILED(made) || stateBlock == nullptr) {
-        return FAILED(made) ? made : D3DERR_INVALIDCALL;
-    }
-    *sprite = new Sprite(device, stateBlock);
-    return D3D_OK;
+    return platform::d3d::D3DXStateSavingChild<ID3DXSprite>::Create<Sprite>(device, sprite);
 }

@@ -1,5 +1,7 @@
-// Image files through stb_image and stb_image_write (their one implementation in the program).
+// Image files through stb_image (its one implementation in the program); PNG files are written
+// by the window layer's writer.
 #include "platform/d3d/d3d_backend.h"
+#include "platform/win/screenshot.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"
@@ -14,8 +16,6 @@
 #define STBI_NO_PIC
 #define STBI_NO_PNM
 #include <stb/stb_image.h>
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
 #pragma GCC diagnostic pop
 
 #include <cstdint>
@@ -74,8 +74,7 @@ bool SavePng(const char* fileName, const std::uint32_t* pixels, UINT width, UINT
         rgba[4 * i + 2] = static_cast<std::uint8_t>(c);
         rgba[4 * i + 3] = static_cast<std::uint8_t>(c >> 24);
     }
-    return stbi_write_png(fileName, static_cast<int>(width), static_cast<int>(height), 4, rgba.data(),
-                          static_cast<int>(width * 4)) != 0;
+    return platform::WritePng(fileName, static_cast<int>(width), static_cast<int>(height), rgba.data());
 }
 
 } // namespace platform::d3d
