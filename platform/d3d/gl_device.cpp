@@ -289,11 +289,8 @@ public:
         : DeviceBase(d3d, adapter, type, focusWindow, behaviorFlags, params) {}
 
     bool Init() {
-        if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-                std::fprintf(stderr, "d3d/gl: no video: %s\n", SDL_GetError());
-                return false;
-            }
+        if (!SDL_WasInit(SDL_INIT_VIDEO) && !platform::StartSdlVideo()) {
+            return false;
         }
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

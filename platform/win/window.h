@@ -9,7 +9,8 @@
 // - WM_CHAR comes from the text input stream (and for Ctrl+letter, Backspace, Tab, Enter and
 //   Escape from the key itself), queued right behind its WM_KEYDOWN; TranslateMessage adds
 //   nothing.
-// - A new window receives one queued WM_SIZE with its client size.
+// - CreateWindowExW sends WM_CREATE, then WM_SIZE with the client size, before it returns;
+//   nothing of the creation is left in the queue.
 
 #include "platform/sys/module_path.h"
 #include "platform/sys/wintypes.h"

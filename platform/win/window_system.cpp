@@ -54,6 +54,16 @@ bool InFilter(const MSG& message, HWND window, UINT filterMin, UINT filterMax) {
     return message.message >= filterMin && message.message <= filterMax;
 }
 
+// SDL's video drivers that need no display and show nothing.
+bool IsHeadlessDriver(const char* name) {
+    return SDL_strcasecmp(name, "offscreen") == 0 || SDL_strcasecmp(name, "dummy") == 0;
+}
+
+bool HeadlessDriverRequested() {
+    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+    return requested != nullptr && requested[0] != '\0';
+}
+
 } // namespace
 
 std::string Utf8FromWide(const char16_t* text) {
@@ -100,6 +110,16 @@ bool WindowSystem::EnsureVideo() {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "window: no display (%s)\n", SDL_GetError());
+        videoFailed_ = true;
+        return false;
+    }
+    // Without a display SDL falls back to drivers that show nothing; a game drawn there would run
+    // unseen and never end. They are used only when SDL_VIDEODRIVER asks for them.
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        driver != nullptr && IsHeadlessDriver(driver) && !HeadlessDriverRequested()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        std::fprintf(stderr, "window: no display (set DISPLAY, or SDL_VIDEODRIVER=%s to run without one)\n",
+                     driver);
         videoFailed_ = true;
         return false;
     }
@@ -207,7 +227,12 @@ HWND WindowSystem::Create(DWORD exStyle, const char16_t* className, const char16
     SDL_GetWindowSize(sdl, &cw, &ch);
     window->reportedWidth = cw;
     window->reportedHeight = ch;
-    Post(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(cw, ch));
+    // Sent, as the creation's other messages are: it reaches the procedure before CreateWindowExW
+    // returns, not in the first pass of the caller's message loop.
+    window->proc(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(cw, ch));
+    if (!IsLive(window)) {
+        return nullptr;
+    }
     window->needsPaint = (style & WS_VISIBLE) != 0;
     return window;
 }
