@@ -368,6 +368,7 @@ public:
     SDL_Window* Window() const { return window_; }
     void Bind() {
         MakeCurrent();
+        solidBackBuffer_ = false;
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
         appliedVersion_ = 0; // the caller changes GL state behind the device's back
     }
@@ -434,11 +435,33 @@ protected:
         glClear(mask);
         glDisable(GL_SCISSOR_TEST);
         appliedVersion_ = 0;
+        if (flags & D3DCLEAR_TARGET) {
+            const bool whole = vp.X == 0 && vp.Y == 0 && vp.Width >= params_.BackBufferWidth &&
+                               vp.Height >= params_.BackBufferHeight;
+            solidBackBuffer_ = whole;
+            solidColour_ = color;
+        }
         return D3D_OK;
     }
 
     HRESULT DoPresent() override {
         MakeCurrent();
+        if (solidBackBuffer_) {
+            // Nothing but one colour to show: clear the window to it rather than copy the back
+            // buffer (a software rasteriser would first compile a shader for the copy).
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glDisable(GL_SCISSOR_TEST);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glClearColor(static_cast<float>((solidColour_ >> 16) & 0xFF) / 255.0f,
+                         static_cast<float>((solidColour_ >> 8) & 0xFF) / 255.0f,
+                         static_cast<float>(solidColour_ & 0xFF) / 255.0f,
+                         static_cast<float>(solidColour_ >> 24) / 255.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            SDL_GL_SwapWindow(window_);
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+            appliedVersion_ = 0;
+            return D3D_OK;
+        }
         int dw = 0, dh = 0;
         SDL_GL_GetDrawableSize(window_, &dw, &dh);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
@@ -473,6 +496,7 @@ protected:
 
     HRESULT DoDraw(const DrawCall& call) override {
         MakeCurrent();
+        solidBackBuffer_ = false;
         const DWORD fvf = state_.fvf;
         if (appliedVersion_ != stateVersion_) {
             attributeFvf_ = kNoFvf;
@@ -602,6 +626,8 @@ private:
         glClearColor(0, 0, 0, 1);
         glClearDepth(1.0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        solidBackBuffer_ = true;
+        solidColour_ = 0xFF000000u;
         return true;
     }
 
@@ -825,6 +851,9 @@ private:
     GLuint vao_ = 0;
     GLuint fbo_ = 0;
     GLuint renderbuffers_[2] = {0, 0};
+    // The back buffer holds nothing but solidColour_ since a whole-target clear (no draw since).
+    bool solidBackBuffer_ = false;
+    D3DCOLOR solidColour_ = 0;
     GLuint samplers_[2] = {0, 0};
     GLuint white_ = 0;
     std::uint64_t appliedVersion_ = 0; // the state version last applied to GL
