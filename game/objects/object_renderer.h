@@ -46,6 +46,7 @@ public:
     // Slot 4: a new copy of the renderer's sprite, or null (the base).
     virtual renderengine::render::Sprite* CloneSprite() const;
     // Slot 5: the electric line's re-jitter and the ground quad's build. The base does nothing.
+    // A class that overrides one of the two also says `using ObjectRenderer::Rebuild;`.
     virtual void Rebuild(double dt);
     virtual void Rebuild(renderengine::render::RenderDevice* device, std::int32_t tilesX, std::int32_t tilesZ,
                          Level* level);
