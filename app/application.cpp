@@ -7,6 +7,7 @@
 #include "core/debug_command.h"
 #include "core/filesys.h"
 #include "core/xml_input.h"
+#include "game/options.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/crt_rand.h"
 #include "platform/win/input.h"
@@ -65,9 +66,12 @@ bool AppInit(HINSTANCE instance) {
     }
     g_app->sound = soundSystem;
 
-    // game: windowed := the display-mode choice of Options::Get() != 0 (full screen by default).
-    // Until the options exist the game runs in a window.
-    const bool windowed = true;
+    // The saved options: windowed when the display mode says so, full screen by default; the
+    // volumes reach the sound system at once (the game session applies them again at its start).
+    const Options* options = Options::Get();
+    const bool windowed = options->IsWindowed();
+    sound::SetSampleVolume(options->effectsVolume);
+    sound::SetMusicVolume(options->musicVolume);
     WindowPlacement placement{windowed ? CW_USEDEFAULT : 0, windowed ? CW_USEDEFAULT : 0, kWindowWidth,
                               kWindowHeight};
 
@@ -136,6 +140,11 @@ void AppFrame(double dt) {
 void AppShutdown() {
     g_app->inputListener = nullptr;
     // game: delete the session (music stopped, "profile.bin" and "options.bin" saved).
+    // Until there is one, "options.bin" is saved and the record freed here, as its end does.
+    if (g_app->session == nullptr) {
+        Options::Get()->Save();
+        Options::Release();
+    }
     // menus: delete the menu manager.
     if (g_app->mainWindow != nullptr) {
         g_app->mainWindow->graphics = nullptr;

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -109,6 +110,82 @@ TEST(GameProcess, OpensItsWindowAndEndsWithZeroWhenClosed) {
         WaitForExit(child, std::chrono::seconds(10));
     }
     EXPECT_EQ(code, 0);
+    std::filesystem::remove_all(folder);
+}
+
+// Starts `game` in `folder`, waits for its window, asks it to end and returns its exit code (-1
+// when it did not end, -2 when its window never opened).
+int RunUntilItsWindowOpens(const std::string& game, const std::filesystem::path& folder) {
+    const pid_t child = fork();
+    if (child < 0) {
+        return -1;
+    }
+    if (child == 0) {
+        if (chdir(folder.c_str()) == 0) {
+            execl(game.c_str(), "kestrabol", static_cast<char*>(nullptr));
+        }
+        _exit(127);
+    }
+    bool opened = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!opened && std::chrono::steady_clock::now() < end) {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child) {
+            return -2;
+        }
+        opened = HasWindow(child, "Kestrabol");
+        if (!opened) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    kill(child, SIGTERM);
+    const int code = WaitForExit(child, std::chrono::seconds(60));
+    if (code == -1) {
+        kill(child, SIGKILL);
+        WaitForExit(child, std::chrono::seconds(10));
+    }
+    return opened ? code : -2;
+}
+
+std::vector<char> FileBytes(const std::filesystem::path& path) {
+    std::vector<char> bytes;
+    if (FILE* f = std::fopen(path.c_str(), "rb"); f != nullptr) {
+        char buffer[64];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) {
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        }
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+// The options live beside the executable: a private copy of the game writes the defaults when
+// there is no "options.bin" (full screen), and keeps a changed file (windowed, other volumes)
+// across the next run.
+TEST(GameProcess, ReadsAndWritesItsOptionsBesideItself) {
+    const char* display = std::getenv("DISPLAY");
+    const char* bin = std::getenv("KB_BIN_DIR");
+    if (display == nullptr || *display == '\0' || bin == nullptr) {
+        GTEST_SKIP() << "needs a display and KB_BIN_DIR";
+    }
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("kb_options_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path game = folder / "kestrabol";
+    std::filesystem::copy_file(std::string(bin) + "/kestrabol", game);
+
+    EXPECT_EQ(RunUntilItsWindowOpens(game.string(), folder), 0);
+    EXPECT_EQ(FileBytes(folder / "options.bin"),
+              (std::vector<char>{-128, 0, 0, 0, -52, 0, 0, 0, 0, 0, 0, 0}));
+
+    const std::vector<char> changed{10, 0, 0, 0, 20, 0, 0, 0, 1, 0, 0, 0};
+    if (FILE* f = std::fopen((folder / "options.bin").c_str(), "wb"); f != nullptr) {
+        std::fwrite(changed.data(), 1, changed.size(), f);
+        std::fclose(f);
+    }
+    EXPECT_EQ(RunUntilItsWindowOpens(game.string(), folder), 0);
+    EXPECT_EQ(FileBytes(folder / "options.bin"), changed);
+    EXPECT_FALSE(std::filesystem::exists(folder / "options.bin.tmp"));
     std::filesystem::remove_all(folder);
 }
 

@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/resources.h"
 #include "app/stopwatch.h"
+#include "game/options.h"
 #include "menus/msg_listener.h"
 #include "platform/d3d/d3d_backend.h"
 #include "platform/d3d/recording_device.h"
@@ -59,8 +60,9 @@ protected:
         }
     }
 
-    // Starts the application and keeps its window for the end of the test.
+    // Starts the application in a window and keeps the window for the end of the test.
     void Start() {
+        Options::Get()->displayMode = 1;
         ASSERT_TRUE(AppCreate(GetModuleHandleW(nullptr)));
         ASSERT_NE(g_app, nullptr);
         ASSERT_NE(g_mainWindow, nullptr);

@@ -1,0 +1,79 @@
+#include "game/profile_store.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+bool IsSlotIndex(int slot) {
+    return slot >= 0 && slot < ProfileStore::kSlotCount;
+}
+
+// Puts what a damaged file may hold back into the values the game can use.
+void Sanitise(ProfileStore& store) {
+    if (!IsSlotIndex(store.currentSlot)) {
+        store.currentSlot = -1;
+    }
+    for (ProfileSlot& slot : store.slots) {
+        slot.name[ProfileSlot::kNameLength - 1] = 0;
+        slot.highestLevel = std::max(slot.highestLevel, 0);
+        slot.currentLevel = std::max(slot.currentLevel, 0);
+        if (!std::isfinite(slot.energy)) {
+            slot.energy = 0.0f;
+        }
+    }
+}
+
+} // namespace
+
+ProfileStore::ProfileStore() {
+    std::memset(static_cast<void*>(this), 0, sizeof *this);
+    created = 1;
+    currentSlot = -1;
+}
+
+int ProfileStore::Load(const std::string& path) {
+    const SavedFileRead read = ReadSavedFile(path, this, sizeof *this);
+    if (!read.opened) {
+        return -1;
+    }
+    Sanitise(*this);
+    return currentSlot;
+}
+
+bool ProfileStore::Save(const std::string& path) const {
+    return WriteSavedFile(path, this, sizeof *this);
+}
+
+ProfileSlot* ProfileStore::GetCurrentSlot() {
+    return IsSlotIndex(currentSlot) ? &slots[currentSlot] : nullptr;
+}
+
+const ProfileSlot* ProfileStore::GetCurrentSlot() const {
+    return IsSlotIndex(currentSlot) ? &slots[currentSlot] : nullptr;
+}
+
+bool ProfileStore::SetName(int slot, std::u16string_view name, const std::string& path) {
+    if (!IsSlotIndex(slot)) {
+        return false;
+    }
+    ProfileSlot& target = slots[slot];
+    // A copy first: the name may be the slot's own.
+    const std::u16string kept(name.substr(0, ProfileSlot::kNameLength - 1));
+    std::fill(std::begin(target.name), std::end(target.name), u'\0');
+    std::copy(kept.begin(), kept.end(), target.name);
+    currentSlot = slot;
+    if (name == kUnlockName) {
+        target.highestLevel = kUnlockHighestLevel;
+    }
+    return Save(path);
+}
+
+void ProfileStore::DeleteSlot(int slot) {
+    if (!IsSlotIndex(slot)) {
+        return;
+    }
+    currentSlot = -1;
+    std::memset(static_cast<void*>(&slots[slot]), 0, sizeof(ProfileSlot));
+}
