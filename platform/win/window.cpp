@@ -16,6 +16,18 @@ SDL_Window* SdlOf(HWND window) {
     return WindowSystem::Get().IsLive(window) ? window->sdl : nullptr;
 }
 
+// A window already of the size, or full screen (where the display mode decides its size), is not
+// resized: asking SDL anyway can make it wait for a window manager's answer that never comes.
+bool KeepsItsSize(SDL_Window* sdl, int width, int height) {
+    if ((SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN) != 0) {
+        return true;
+    }
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(sdl, &w, &h);
+    return w == width && h == height;
+}
+
 } // namespace
 
 ATOM RegisterClassW(const WNDCLASSW* windowClass) {
@@ -294,7 +306,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
     if ((flags & SWP_NOMOVE) == 0) {
         SDL_SetWindowPosition(sdl, x, y);
     }
-    if ((flags & SWP_NOSIZE) == 0 && width > 0 && height > 0) {
+    if ((flags & SWP_NOSIZE) == 0 && width > 0 && height > 0 && !KeepsItsSize(sdl, width, height)) {
         // SDL reports the new size as an event; it reaches the window as WM_SIZE.
         SDL_SetWindowSize(sdl, width, height);
     }
