@@ -20,7 +20,7 @@ class MusicStreamQueue {
 public:
     // Buffers decoded when a tune starts, at most decoded by one Refill, and queued at most.
     static constexpr int kStartBuffers = 2;
-    static constexpr int kRefillBuffers = 4;
+    static constexpr int kRefillBuffers = 2;
     static constexpr int kMaxBuffers = 16;
 
     MusicStreamQueue() = default;
