@@ -11,6 +11,8 @@
 //   nothing.
 // - CreateWindowExW sends WM_CREATE, then WM_SIZE with the client size, before it returns;
 //   nothing of the creation is left in the queue.
+// - SetWindowPos that sizes a window sends it WM_SIZE with its client size before it returns, also
+//   when that size did not change (on Windows the frame around it would have).
 
 #include "platform/sys/module_path.h"
 #include "platform/sys/wintypes.h"

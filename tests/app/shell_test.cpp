@@ -117,6 +117,11 @@ TEST_F(Shell, FirstFrameAfterStartUpResetsNothing) {
     Start();
     auto* recording = platform::d3d::AsRecording(g_app->graphics->GetDevice()->GetD3DDevice());
     ASSERT_NE(recording, nullptr);
+    // Sizing the window for the device told the window procedure its client size.
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(window_, &client));
+    EXPECT_FLOAT_EQ(g_mainWindow->scaleX, 1.0f / static_cast<float>(client.right));
+    EXPECT_FLOAT_EQ(g_mainWindow->scaleY, 1.0f / static_cast<float>(client.bottom));
     for (int pass = 0; pass < 3; ++pass) {
         ASSERT_TRUE(PumpMessages());
         AppFrame(0.0);
