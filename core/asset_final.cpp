@@ -273,16 +273,24 @@ void CAssetAST::ReadNames(Archive& archive, long namePosition) {
     }
 }
 
+bool CAssetAST::PackedInFile(const Archive& archive, std::uint32_t offset, std::uint32_t size) {
+    const std::uint64_t end = static_cast<std::uint64_t>(offset) + size;
+    return offset >= 4 && end <= archive.fileSize;
+}
+
 bool CAssetAST::ReadPacked(Archive& archive, std::uint32_t offset, std::uint32_t size,
                            std::vector<std::uint8_t>* crcAndBytes) {
+    // Nothing is allocated for what the file cannot hold.
+    if (!PackedInFile(archive, offset, size)) {
+        return false;
+    }
     crcAndBytes->resize(static_cast<std::size_t>(size) + 4);
     return ReadPacked(archive, offset, size, crcAndBytes->data());
 }
 
 bool CAssetAST::ReadPacked(Archive& archive, std::uint32_t offset, std::uint32_t size,
                            std::uint8_t* crcAndBytes) {
-    const std::uint64_t end = static_cast<std::uint64_t>(offset) + size;
-    if (offset < 4 || end > archive.fileSize) {
+    if (!PackedInFile(archive, offset, size)) {
         return false;
     }
     if (std::fseek(archive.file, static_cast<long>(offset - 4), SEEK_SET) != 0) {
@@ -369,6 +377,9 @@ AssetBlock* CAssetAST::LoadStoredInPlace(const Guid& guid, const DirEntry& entry
     // is written once they have been checked.
     constexpr std::size_t kLead = 4 + kAstBlobHeaderSize;
     static_assert(kLead <= sizeof(AssetBlock));
+    if (!PackedInFile(*entry.archive, entry.dataOffset, entry.packedSize)) {
+        return nullptr;
+    }
     const std::uint64_t blockSize = static_cast<std::uint64_t>(entry.unpackedSize) + sizeof(AssetBlock);
     auto* base = static_cast<std::uint8_t*>(AllocTagged(blockSize, kTagAst, FourCC("ucmp"), FourCC("finl")));
     if (base == nullptr) {

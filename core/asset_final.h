@@ -88,6 +88,8 @@ private:
     bool ReadDirectory(Archive& archive, std::uint32_t count);
     void ReadMetadata(Archive& archive);
     void ReadNames(Archive& archive, long namePosition);
+    // The packed bytes (and the CRC word before them) lie within the archive file.
+    static bool PackedInFile(const Archive& archive, std::uint32_t offset, std::uint32_t size);
     // The entry's CRC word and packed bytes (size + 4 bytes from offset - 4).
     bool ReadPacked(Archive& archive, std::uint32_t offset, std::uint32_t size,
                     std::vector<std::uint8_t>* crcAndBytes);

@@ -59,6 +59,9 @@ bool ReadFromXServer(SDL_Window* sdl, std::vector<std::uint8_t>& rgba, int& widt
     if (XGetWindowAttributes(display, xWindow, &attributes) == 0 || attributes.map_state != IsViewable) {
         return false;
     }
+    // Other windows may lie over it; what is under them is not kept.
+    XRaiseWindow(display, xWindow);
+    XSync(display, False);
     g_xErrors = 0;
     const auto previous = XSetErrorHandler(NoteXError);
     XImage* image = XGetImage(display, xWindow, 0, 0, static_cast<unsigned>(attributes.width),

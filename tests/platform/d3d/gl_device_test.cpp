@@ -314,6 +314,7 @@ struct PresentCase {
     bool clearAgain; // then the whole target cleared once more
     D3DCOLOR left;   // what the window shows then, left and right
     D3DCOLOR right;
+    int slot; // where on the screen's bottom edge the window goes (cases run side by side)
 };
 
 class GlPresentTest : public ::testing::TestWithParam<PresentCase> {};
@@ -335,8 +336,11 @@ TEST_P(GlPresentTest, WindowShowsTheBackBuffer) {
     windowClass.lpfnWndProc = PlainProc;
     windowClass.lpszClassName = u"GlPresentTest";
     RegisterClassW(&windowClass);
-    HWND window = CreateWindowExW(0, u"GlPresentTest", u"present", WS_VISIBLE, 0, 0, 64, 48, nullptr, nullptr,
-                                  nullptr, nullptr);
+    // At the screen's bottom right, away from the windows of other tests that run at the same time
+    // (the X server keeps nothing of a window that another covers).
+    HWND window = CreateWindowExW(
+        0, u"GlPresentTest", u"present", WS_VISIBLE, GetSystemMetrics(SM_CXSCREEN) - 64 * (c.slot + 1),
+        GetSystemMetrics(SM_CYSCREEN) - 48, 64, 48, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
     D3DPRESENT_PARAMETERS p{};
@@ -387,10 +391,10 @@ TEST_P(GlPresentTest, WindowShowsTheBackBuffer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, GlPresentTest,
-                         ::testing::Values(PresentCase{"cleared", false, false, 0x3060C0u, 0x3060C0u},
-                                           PresentCase{"drawn_over", true, false, 0xFFFFFFu, 0x3060C0u},
+                         ::testing::Values(PresentCase{"cleared", false, false, 0x3060C0u, 0x3060C0u, 0},
+                                           PresentCase{"drawn_over", true, false, 0xFFFFFFu, 0x3060C0u, 1},
                                            PresentCase{"cleared_after_drawing", true, true, 0x804020u,
-                                                       0x804020u}),
+                                                       0x804020u, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
