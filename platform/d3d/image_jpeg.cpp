@@ -1,5 +1,6 @@
-// JPEG through libjpeg-turbo. Every warning of the library (data cut short, corrupt data) counts
-// as an error, and progressive files are held to a number of scans, so a damaged or hostile file
+// JPEG through libjpeg-turbo, Huffman-coded (baseline, extended or progressive). Every warning of
+// the library (data cut short, corrupt data) counts as an error, the declared size must fit the
+// bytes given, and progressive files are held to a number of scans, so a damaged or hostile file
 // is refused rather than decoded at length into grey.
 #include "platform/d3d/image_decode.h"
 
@@ -64,9 +65,6 @@ void LimitScans(j_common_ptr common) {
 // A Huffman-coded file spends at least one bit on every block of a component in its first scan
 // of that component, so a component of more blocks than the file has bits cannot be whole.
 bool BlocksFit(const jpeg_decompress_struct& info, std::size_t size) {
-    if (info.arith_code) {
-        return true;
-    }
     std::uint64_t most = 0;
     for (int c = 0; c < info.num_components; ++c) {
         const jpeg_component_info& component = info.comp_info[c];
@@ -82,6 +80,13 @@ bool HeaderRefused(JpegState& state, std::size_t size) {
     const std::string tooLarge = CheckImageSize(state.info.image_width, state.info.image_height);
     if (!tooLarge.empty()) {
         std::snprintf(state.message, sizeof(state.message), "%s", tooLarge.c_str());
+        return true;
+    }
+    // Arithmetic-coded scan data gives no such bound, and where it is cut short the decoder goes
+    // on with zeros without a word: a few bytes could keep it busy for a whole large image. The
+    // game's images never use it.
+    if (state.info.arith_code) {
+        std::snprintf(state.message, sizeof(state.message), "arithmetic coding is not read");
         return true;
     }
     if (!BlocksFit(state.info, size)) {

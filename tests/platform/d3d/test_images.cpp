@@ -324,7 +324,6 @@ std::vector<GoodImage> GoodImages() {
         {"jpeg-baseline", EncodeJpeg(opaque, kWidth, kHeight, JpegKind::Baseline), opaque, false, 8},
         {"jpeg-progressive", EncodeJpeg(opaque, kWidth, kHeight, JpegKind::Progressive), opaque, false, 8},
         {"jpeg-grey", EncodeJpeg(opaque, kWidth, kHeight, JpegKind::Grey), grey, false, 8},
-        {"jpeg-arithmetic", EncodeJpeg(opaque, kWidth, kHeight, JpegKind::Arithmetic), opaque, false, 8},
         {"bmp-8", EncodeBmp(opaque, kWidth, kHeight, 8), opaque, false, 0},
         {"bmp-24", EncodeBmp(opaque, kWidth, kHeight, 24), opaque, false, 0},
         {"bmp-32", EncodeBmp(clear, kWidth, kHeight, 32), clear, true, 0},
@@ -412,6 +411,11 @@ std::vector<DamagedImage> DamagedImages() {
         {"jpeg-cut",
          Bytes(jpegNoise.begin(), jpegNoise.begin() + static_cast<std::ptrdiff_t>(jpegNoise.size() / 2)),
          "JPEG: Premature end of JPEG file"});
+    jpeg = EncodeJpeg(opaque, kWidth, kHeight, JpegKind::Arithmetic);
+    const std::size_t sofArithmetic = FindMarker(jpeg, 0xC9);
+    PutBe16(jpeg, sofArithmetic + 5, 8192);
+    PutBe16(jpeg, sofArithmetic + 7, 8192);
+    out.push_back({"jpeg-arithmetic-large", jpeg, "JPEG: arithmetic coding is not read"});
     out.push_back({"jpeg-too-many-scans", EncodeJpeg(opaque, 16, 16, JpegKind::ManyScans),
                    "JPEG: more than 500 scans"});
     out.push_back({"jpeg-too-wide",

@@ -24,7 +24,7 @@ struct GoodImage {
     bool hasAlpha;
     int tolerance; // per channel: 0 for lossless formats
 };
-// The quadrant picture as PNG (RGBA, RGB, grey), JPEG (baseline, progressive, grey, arithmetic),
+// The quadrant picture as PNG (RGBA, RGB, grey), JPEG (baseline, progressive, grey),
 // BMP (8, 24, 32 bits) and TGA (24 bits, 32 bits run-length, colour-mapped).
 std::vector<GoodImage> GoodImages();
 
@@ -34,7 +34,8 @@ struct DamagedImage {
     std::string reason; // a part of the refusal
 };
 // Cut, corrupt and hostile files, among them the ones once found to crash or stall the reader:
-// a JPEG whose Huffman counts add up past 256, a BMP and a TGA declaring huge sizes, a GIF.
+// a JPEG whose Huffman counts add up past 256, a BMP and a TGA declaring huge sizes, a GIF, and an
+// arithmetic-coded JPEG declaring a large size in a few bytes.
 std::vector<DamagedImage> DamagedImages();
 
 } // namespace imagetest
