@@ -10,8 +10,12 @@
 #include "menus/menu_manager.h"
 #include "menus/msg_listener.h"
 #include "platform/d3d/d3d_backend.h"
+#include "platform/d3d/recording_device.h"
 #include "platform/win/virtual_keys.h"
 #include "render/app_graphics.h"
+#include "render/font.h"
+#include "render/render_device.h"
+#include "render/texture_cache.h"
 
 #include <libxml/parser.h>
 
@@ -123,5 +127,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     manager.RemoveAllMenus();
     world.app->inputListener = nullptr;
+    // Fonts and textures are caches of the device's life; each input starts without them, as a
+    // new run of the game does.
+    renderengine::render::ReleaseAllFonts();
+    renderengine::render::ClearTextureCache();
+    // The recording device writes down every call; only the bounds checks matter here.
+    if (auto* recording = platform::d3d::AsRecording(world.display->GetDevice()->GetD3DDevice())) {
+        recording->ClearLog();
+    }
     return 0;
 }
