@@ -144,7 +144,7 @@ void TitlePage::OnEvent(std::uint32_t eventCode, std::uint32_t controlId, menusy
         if (auto* slider = dynamic_cast<menusystem::CSlider*>(control);
             slider != nullptr && menu != nullptr) {
             effectsPercent_ = slider->GetValue();
-            // The slider plays the click itself, now at the new volume's level from the next one.
+            // The slider has played its click already; the next sounds come at the new volume.
             SetSampleVolume(effectsPercent_ * 255 / 100);
             ShowVolume(*menu);
         }

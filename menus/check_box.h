@@ -28,7 +28,7 @@ public:
     const RECT& TextRect() const { return textRect; }
 
 protected:
-    // Draws the box, its text and the mark; the blend rate is 0 while pressedRate holds.
+    // Draws the box with its text, then the mark; the blend rate is 0 when zeroRate is set.
     void RenderBox(float elapsed, bool zeroRate);
 
     std::uint8_t checked = 0;

@@ -167,6 +167,13 @@ TEST_F(DemoTitlePage, HoverLightsTheButtonAndTheClickFadesToHelp) {
     Mouse(WM_LBUTTONUP, 290, 330);
     ASSERT_NE(manager->FindMenu(Id("help")), nullptr);
     EXPECT_TRUE(manager->IsInputBlocked());
+    // The page's own samples from the archive: the hover tick on entering each button, the click.
+    core::Guid click;
+    core::Guid hover;
+    ASSERT_TRUE(core::AssetFindByName("ui/click#", &click));
+    ASSERT_TRUE(core::AssetFindByName("ui/hover#", &hover));
+    EXPECT_EQ(sound.samples.Count(click.w[0]), 1);
+    EXPECT_EQ(sound.samples.Count(hover.w[0]), 2);
     Frame(0.125, "_halfway");
     const std::uint32_t halfway = At(40, 300);
     // Half way the help page's darker background covers the title page at half opacity; the
