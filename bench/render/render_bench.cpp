@@ -8,9 +8,9 @@
 //             drawn from plain buffer objects; 4000 particles against their quads streamed by plain GL.
 //
 // After the runs a summary prints, per pair, the median frame rates (over --benchmark_repetitions)
-// and their ratio, from wall-clock time and from the calling thread's CPU time. With LP_NUM_THREADS=0
-// Mesa rasterises on the calling thread, and the CPU-time ratio is the steadier one on a busy
-// machine. --frames=DIR saves one frame of each scene as a PNG.
+// and their ratio, from wall-clock time and from the CPU time of the whole process (Mesa's
+// rasteriser threads included): the CPU-time ratio compares the work done, and is the steadier one
+// on a busy machine. --frames=DIR saves one frame of each scene as a PNG.
 #include "core/fourcc.h"
 #include "core/guid.h"
 #include "platform/d3d/d3d9.h"
@@ -45,7 +45,7 @@ using platform::d3d::PlainGl;
 
 constexpr UINT kWidth = 640, kHeight = 480;
 constexpr int kTerrainCells = 128;
-constexpr float kTerrainCellSize = 4.0f;
+constexpr float kTerrainCellSize = 3.5f;
 constexpr int kParticleCount = 4000;
 
 // A 64 x 64 checker of white and blue squares of 8 texels.
@@ -150,13 +150,16 @@ struct Scene {
         }
         texture->UnlockRect(0);
         plain = platform::d3d::CreatePlainGl(d3d);
+        if (!plain) {
+            return false;
+        }
         camera.CreateProjection(static_cast<float>(kWidth), static_cast<float>(kHeight), -2000.0f, 2000.0f);
         camera.SetAngles({-30.0f, -45.0f, 0.0f});
         const float middle = kTerrainCells * kTerrainCellSize / 2.0f;
         camera.SetPosition({middle, 0.0f, middle});
         MakeTerrain();
         MakeParticles();
-        return plain != nullptr;
+        return true;
     }
     void Close() {
         terrain.reset();
@@ -258,9 +261,20 @@ struct Scene {
 
 Scene g_scene;
 
-void CountFrames(benchmark::State& state) {
+std::uint64_t DrawsSoFar() {
+    platform::d3d::GlDeviceStats stats;
+    platform::d3d::GetGlDeviceStats(g_scene.d3d, stats);
+    return stats.draws;
+}
+
+// The frame rate, and for the Direct3D paths (given the draws made before) the draw calls a frame.
+void CountFrames(benchmark::State& state, std::uint64_t drawsBefore = ~0ull) {
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    if (drawsBefore != ~0ull && state.iterations() > 0) {
+        state.counters["draws"] =
+            static_cast<double>(DrawsSoFar() - drawsBefore) / static_cast<double>(state.iterations());
+    }
 }
 
 void BM_QuadsThroughLayer(benchmark::State& state) {
@@ -272,6 +286,7 @@ void BM_QuadsThroughLayer(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const std::vector<float> rects = Rects(count);
     IDirect3DDevice9* d = g_scene.d3d;
+    const std::uint64_t draws = DrawsSoFar();
     for (auto _ : state) {
         d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
         d->BeginScene();
@@ -281,7 +296,10 @@ void BM_QuadsThroughLayer(benchmark::State& state) {
         d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
         d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
         d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
         d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
         d->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
         d->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
         d->SetTexture(0, g_scene.texture);
@@ -298,7 +316,7 @@ void BM_QuadsThroughLayer(benchmark::State& state) {
         d->EndScene();
         d->Present(nullptr, nullptr, nullptr, nullptr);
     }
-    CountFrames(state);
+    CountFrames(state, draws);
 }
 
 void BM_QuadsPlainGl(benchmark::State& state) {
@@ -316,6 +334,7 @@ void BM_EngineQuad2D(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const std::vector<float> rects = Rects(count);
     AppGraphics* display = g_scene.display;
+    const std::uint64_t draws = DrawsSoFar();
     for (auto _ : state) {
         display->BeginFrame(0xFF000000u);
         for (int i = 0; i < count; ++i) {
@@ -324,45 +343,57 @@ void BM_EngineQuad2D(benchmark::State& state) {
         }
         g_scene.device->EndFrame();
     }
-    CountFrames(state);
+    CountFrames(state, draws);
 }
 
-void BM_EngineSprites(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
-    RenderDevice* device = g_scene.device;
+// Game sprites (upright billboards of 32 x 32 texels, the depth batch) spread over the ground.
+struct SpriteField {
     std::vector<std::unique_ptr<Sprite>> sprites;
     std::vector<Vec3> positions;
-    for (int i = 0; i < count; ++i) {
-        auto sprite = std::make_unique<Sprite>(device);
-        sprite->SetTexture(BenchAssets::kTexture);
-        sprite->SetFrameGrid(2, 2); // 32 x 32 texels of the sheet
-        sprite->SetFrame(i % 4);
-        sprite->centre = {16, 16, 0};
-        sprite->SetRotation({0.0f, 0.0f, 0.0f});
-        sprites.push_back(std::move(sprite));
-        positions.push_back({static_cast<float>((i * 37) % 480), 0.0f, static_cast<float>((i * 53) % 480)});
+
+    explicit SpriteField(int count) {
+        for (int i = 0; i < count; ++i) {
+            auto sprite = std::make_unique<Sprite>(g_scene.device);
+            sprite->SetTexture(BenchAssets::kTexture);
+            sprite->SetFrameGrid(2, 2);
+            sprite->SetFrame(i % 4);
+            sprite->centre = {16, 16, 0};
+            sprite->SetRotation({0.0f, 0.0f, 0.0f});
+            sprites.push_back(std::move(sprite));
+            positions.push_back(
+                {static_cast<float>((i * 37) % 480), 0.0f, static_cast<float>((i * 53) % 480)});
+        }
     }
+    void Draw() {
+        g_scene.device->SetCamera(&g_scene.camera);
+        for (std::size_t i = 0; i < sprites.size(); ++i) {
+            sprites[i]->Draw(positions[i]);
+        }
+        FlushSpriteBatch(g_scene.device);
+    }
+};
+
+void BM_EngineSprites(benchmark::State& state) {
+    SpriteField field(static_cast<int>(state.range(0)));
+    const std::uint64_t draws = DrawsSoFar();
     for (auto _ : state) {
         g_scene.display->BeginFrame(0xFF000000u);
-        device->SetCamera(&g_scene.camera);
-        for (int i = 0; i < count; ++i) {
-            sprites[static_cast<std::size_t>(i)]->Draw(positions[static_cast<std::size_t>(i)]);
-        }
-        FlushSpriteBatch(device);
-        device->EndFrame();
+        field.Draw();
+        g_scene.device->EndFrame();
     }
-    CountFrames(state);
+    CountFrames(state, draws);
 }
 
 void BM_EngineTerrain(benchmark::State& state) {
     RenderDevice* device = g_scene.device;
+    const std::uint64_t draws = DrawsSoFar();
     for (auto _ : state) {
         g_scene.display->BeginFrame(0xFF000000u);
         device->SetCamera(&g_scene.camera);
         g_scene.terrain->Render();
         device->EndFrame();
     }
-    CountFrames(state);
+    CountFrames(state, draws);
 }
 
 void BM_TerrainPlainGl(benchmark::State& state) {
@@ -378,13 +409,14 @@ void BM_TerrainPlainGl(benchmark::State& state) {
 void BM_EngineParticles(benchmark::State& state) {
     RenderDevice* device = g_scene.device;
     CRenderParticleSystem* system = device->GetParticleSystem();
+    const std::uint64_t draws = DrawsSoFar();
     for (auto _ : state) {
         g_scene.display->BeginFrame(0xFF000000u);
         device->SetCamera(&g_scene.camera);
         system->Render(device, g_scene.emitter);
         device->EndFrame();
     }
-    CountFrames(state);
+    CountFrames(state, draws);
 }
 
 void BM_ParticlesPlainGl(benchmark::State& state) {
@@ -405,14 +437,34 @@ void BM_ParticlesPlainGl(benchmark::State& state) {
     CountFrames(state);
 }
 
-BENCHMARK(BM_QuadsThroughLayer)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_QuadsPlainGl)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_EngineQuad2D)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_EngineSprites)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_EngineTerrain)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_TerrainPlainGl)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_EngineParticles)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ParticlesPlainGl)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QuadsThroughLayer)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_QuadsPlainGl)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_EngineQuad2D)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_EngineSprites)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_EngineTerrain)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_TerrainPlainGl)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_EngineParticles)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_ParticlesPlainGl)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // Frame rates of every repetition of every benchmark, by name ("BM_QuadsPlainGl/100"), from wall-clock
 // and from CPU time.
@@ -475,6 +527,11 @@ void SaveFrames() {
     }
     s.d3d->EndScene();
     s.SaveFrame("bench_quad2d");
+    s.d3d->Present(nullptr, nullptr, nullptr, nullptr);
+    s.display->BeginFrame(0xFF000000u);
+    SpriteField(100).Draw();
+    s.d3d->EndScene();
+    s.SaveFrame("bench_sprites");
     s.d3d->Present(nullptr, nullptr, nullptr, nullptr);
     s.display->BeginFrame(0xFF000000u);
     s.device->SetCamera(&s.camera);

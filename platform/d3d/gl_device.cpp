@@ -351,7 +351,7 @@ void GlDevice::RestoreTextureBytes(TextureObject& t) {
         return;
     }
     MakeCurrent();
-    gl_.BindTexture(0, t.glName);
+    gl_.EditTexture(0, t.glName);
     const bool compressed = CompressedFormat(t.Format()) != 0;
     for (UINT i = 0; i < t.GetLevelCount(); ++i) {
         TextureObject::Level& l = t.StoredLevel(i);
@@ -437,6 +437,18 @@ HRESULT GlDevice::DoClear(DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
         gl_.DepthMask(true);
         glClearDepth(z);
         mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    // Draws never write the stencil buffer here, so it holds the value it was last cleared to. A
+    // depth clear takes the stencil along, with that value: the packed depth and stencil are then
+    // filled whole instead of having the stencil bits kept one by one.
+    const bool wholeBuffer = vp.X == 0 && vp.Y == 0 && vp.Width >= params_.BackBufferWidth &&
+                             vp.Height >= params_.BackBufferHeight;
+    if (flags & D3DCLEAR_STENCIL) {
+        stencilKnown_ = wholeBuffer || (stencilKnown_ && stencilValue_ == stencil);
+        stencilValue_ = stencil;
+    } else if ((flags & D3DCLEAR_ZBUFFER) && stencilKnown_) {
+        flags |= D3DCLEAR_STENCIL;
+        stencil = stencilValue_;
     }
     if (flags & D3DCLEAR_STENCIL) {
         gl_.StencilMask(0xFF);
@@ -703,7 +715,7 @@ void GlDevice::Upload(TextureObject& t, int unit) {
     if (!t.glName) {
         glGenTextures(1, &t.glName);
     }
-    gl_.BindTexture(unit, t.glName);
+    gl_.EditTexture(unit, t.glName);
     const D3DFORMAT format = t.Format();
     const GLenum compressed = CompressedFormat(format);
     const UINT levels = t.GetLevelCount();
@@ -880,7 +892,10 @@ bool GlDevice::CreateBackBuffer() {
     gl_.Enable(GL_SCISSOR_TEST, false);
     glClearColor(0, 0, 0, 1);
     glClearDepth(1.0);
+    glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    stencilKnown_ = true;
+    stencilValue_ = 0;
     ForgetAttributes();
     changed_ = kAllStateGroups;
     return true;

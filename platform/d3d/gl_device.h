@@ -115,6 +115,9 @@ private:
     AttributeSource attributes_;
     std::unordered_map<std::uint64_t, GLuint> samplers_;
     bool diffuseWhite_ = false;
+    // The stencil buffer holds stencilValue_ everywhere (while known).
+    bool stencilKnown_ = false;
+    DWORD stencilValue_ = 0;
     bool hasTexture_[2] = {false, false};
     bool linear_[2] = {false, false};
     // Uniform values and the serial numbers that tell programs when to take them again.

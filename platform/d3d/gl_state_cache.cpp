@@ -206,6 +206,11 @@ void GlStateCache::BindTexture(int unit, GLuint texture) {
     }
 }
 
+void GlStateCache::EditTexture(int unit, GLuint texture) {
+    ActiveTexture(unit);
+    BindTexture(unit, texture);
+}
+
 void GlStateCache::BindSampler(int unit, GLuint sampler) {
     if (Update(samplers_[unit], sampler)) {
         ++calls_;

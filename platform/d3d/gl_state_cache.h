@@ -37,6 +37,8 @@ public:
     void BindBuffer(GLenum target, GLuint buffer);
     void BindFramebuffer(GLenum target, GLuint framebuffer); // GL_DRAW_FRAMEBUFFER or GL_READ_FRAMEBUFFER
     void BindTexture(int unit, GLuint texture);              // GL_TEXTURE_2D of the unit
+    // Binds the texture and makes its unit the active one, for calls that work on the bound texture.
+    void EditTexture(int unit, GLuint texture);
     void BindSampler(int unit, GLuint sampler);
 
     // A deleted object's name may come back for a new object: bindings of it are forgotten.

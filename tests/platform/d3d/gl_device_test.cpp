@@ -770,31 +770,67 @@ TEST_F(GlDeviceTest, UnchangedStatesProgramsAndBuffersAreNotSentAgain) {
     }
 }
 
-// A texture that GL holds an exact copy of drops its own bytes; locking brings them back, a write
-// goes up again, and a texture that outlives its device keeps its contents.
+// A texture that GL holds an exact copy of drops its own bytes; locking brings them back, and a
+// write goes up again, whichever texture unit GL last worked on. A texture that outlives its device
+// keeps its contents.
 TEST_F(GlDeviceTest, TexturesLockedAfterDrawingKeepTheirContents) {
-    const std::uint32_t texels[4] = {0xFF102030u, 0x80405060u, 0xFF708090u, 0x00A0B0C0u};
-    IDirect3DTexture9* t = MakeTexture(device, 2, 2, D3DFMT_A8R8G8B8, texels, 8);
-    device->SetTexture(0, t);
+    struct Case {
+        D3DFORMAT format;
+        std::uint32_t first[4], second; // texels as stored (2 x 2), then texel 0 rewritten
+        std::uint32_t shownFirst, shownSecond;
+    };
+    const Case cases[] = {
+        {D3DFMT_A8R8G8B8,
+         {0xFF102030u, 0x80405060u, 0xFF708090u, 0x00A0B0C0u},
+         0xFF00FF00u,
+         0x102030u,
+         0x00FF00u},
+        {D3DFMT_R5G6B5, {0xF800F800u, 0xF800F800u}, 0x001F001Fu, 0xFF0000u, 0x0000FFu},
+    };
+    const std::uint32_t grey = 0xFF808080u;
+    IDirect3DTexture9* other = MakeTexture(device, 1, 1, D3DFMT_A8R8G8B8, &grey, 4);
     device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    TexturedQuad(device, 0, 0, 16, 16);
-    D3DLOCKED_RECT r;
-    ASSERT_EQ(t->LockRect(0, &r, nullptr, 0), D3D_OK);
-    EXPECT_EQ(std::memcmp(r.pBits, texels, 8), 0);
-    EXPECT_EQ(std::memcmp(static_cast<std::uint8_t*>(r.pBits) + r.Pitch, texels + 2, 8), 0);
-    static_cast<std::uint32_t*>(r.pBits)[0] = 0xFF00FF00u;
-    t->UnlockRect(0);
-    TexturedQuad(device, 16, 0, 16, 16);
+    int row = 0;
+    IDirect3DTexture9* kept = nullptr;
+    for (const Case& c : cases) {
+        const UINT pitch = c.format == D3DFMT_R5G6B5 ? 4 : 8;
+        IDirect3DTexture9* t = MakeTexture(device, 2, 2, c.format, c.first, pitch);
+        device->SetTexture(0, t);
+        device->SetTexture(1, other); // bound last: its unit is the one GL last worked on
+        const float y = static_cast<float>(row * 20);
+        TexturedQuad(device, 0, y, 16, 16);
+        D3DLOCKED_RECT r;
+        ASSERT_EQ(t->LockRect(0, &r, nullptr, 0), D3D_OK);
+        EXPECT_EQ(std::memcmp(r.pBits, c.first, pitch), 0) << c.format;
+        EXPECT_EQ(std::memcmp(static_cast<std::uint8_t*>(r.pBits) + r.Pitch, c.first + pitch / 4, pitch), 0)
+            << c.format;
+        std::memcpy(r.pBits, &c.second, c.format == D3DFMT_R5G6B5 ? 2 : 4);
+        t->UnlockRect(0);
+        TexturedQuad(device, 16, y, 16, 16);
+        if (c.format == D3DFMT_A8R8G8B8) {
+            kept = t;
+        } else {
+            t->Release();
+        }
+        ++row;
+    }
     device->SetTexture(0, nullptr);
+    device->SetTexture(1, nullptr);
+    other->Release();
     Finish();
-    EXPECT_EQ(At(4, 4), 0x102030u);
-    EXPECT_EQ(At(20, 4), 0x00FF00u);
+    row = 0;
+    for (const Case& c : cases) {
+        EXPECT_EQ(At(4, row * 20 + 4), c.shownFirst) << c.format;
+        EXPECT_EQ(At(20, row * 20 + 4), c.shownSecond) << c.format;
+        ++row;
+    }
     SafeRelease(device);
-    ASSERT_EQ(t->LockRect(0, &r, nullptr, D3DLOCK_READONLY), D3D_OK);
+    D3DLOCKED_RECT r;
+    ASSERT_EQ(kept->LockRect(0, &r, nullptr, D3DLOCK_READONLY), D3D_OK);
     EXPECT_EQ(static_cast<std::uint32_t*>(r.pBits)[0], 0xFF00FF00u);
-    EXPECT_EQ(static_cast<std::uint32_t*>(r.pBits)[1], texels[1]);
-    t->UnlockRect(0);
-    t->Release();
+    EXPECT_EQ(static_cast<std::uint32_t*>(r.pBits)[1], cases[0].first[1]);
+    kept->UnlockRect(0);
+    kept->Release();
 }
 
 } // namespace
