@@ -45,6 +45,9 @@ protected:
         device_ = system_->CreateDevice(nullptr, kSize, kSize, true);
         ASSERT_NE(device_, nullptr);
         d3d_ = device_->GetD3DDevice();
+        // Once: a camera keeps (and leaks) every projection it is given.
+        camera_.CreateProjection(static_cast<float>(kSize), static_cast<float>(kSize), -1000.0f, 1000.0f);
+        camera_.SetAngles({-30.0f, -45.0f, 0.0f});
     }
 
     void TearDown() override {
@@ -58,8 +61,6 @@ protected:
     void BeginFrame(D3DCOLOR clear) {
         d3d_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, clear, 1.0f, 0);
         ASSERT_TRUE(device_->BeginFrame());
-        camera_.CreateProjection(static_cast<float>(kSize), static_cast<float>(kSize), -1000.0f, 1000.0f);
-        camera_.SetAngles({-30.0f, -45.0f, 0.0f});
         camera_.SetPosition({0.0f, 0.0f, 0.0f});
         device_->SetCamera(&camera_);
     }
