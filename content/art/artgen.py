@@ -53,14 +53,14 @@ def pictures():
         for variant, suffix in (("move", ""), ("hit", "_hit"), ("fire", "_fire")):
             add("tex/craft_%s%s#" % (fig, suffix), 1024, 64,
                 lambda d, f=fig, v=variant: craft.sheet(d, f, v),
-                "Craft %s, %s: 16 facings, frame k heads 225 - 22.5 k degrees" % (fig, variant))
+                "Craft %s, %s: 16 facings, frame k heads 236.25 - 22.5 k degrees" % (fig, variant))
         add("tex/hud_%s#" % fig, 64, 64, lambda d, f=fig: craft.hud_badge(d, f),
             "Heads-up badge of figure %s" % fig)
         add("tex/special_%s#" % fig, 512, 32, lambda d, f=fig: pickups.special(d, f),
             "Special of figure %s: a gem turning, 16 frames of 32 x 32" % fig)
     add("tex/craft_dead#", 1024, 64, craft.dead_sheet, "The wrecked craft, turning and burning: 16 frames")
     # Enemies.
-    add("tex/enemy#", 1024, 64, creatures.enemy_sheet, "Enemy beetle: 16 facings of 64 x 64")
+    add("tex/enemy#", 1024, 64, creatures.enemy_sheet, "Enemy beetle: 16 facings of 64 x 64, frame k heads 225 - 22.5 k degrees")
     add("tex/enemy_dead#", 1024, 64, creatures.enemy_dead_sheet, "Enemy beetle, beaten: 16 frames")
     add("tex/sentry#", 1024, 64, creatures.sentry_sheet, "Sentry crystal: 16 frames turning")
     add("tex/shot#", 64, 16, pickups.shot, "Craft shot: 4 frames of 16 x 16")

@@ -181,7 +181,7 @@ def sheet(doc, figure, variant):
     for k in range(16):
         doc.frame(k, 16, FRAME, FRAME)
         sc = _scene(doc)
-        h = iso.facing_heading(k)
+        h = iso.craft_heading(k)
         if variant == "hit":
             draw_craft(sc, h, hull, acc, fins, tint=("#ffffff", 0.55))
         else:
@@ -209,7 +209,7 @@ def dead_sheet(doc):
     for k in range(16):
         doc.frame(k, 16, FRAME, FRAME)
         sc = _scene(doc)
-        draw_craft(sc, iso.facing_heading(k) + 11.25, "#7d7a80", "#5d5a62", "swept", hover=1.0, wreck=True)
+        draw_craft(sc, iso.craft_heading(k), "#7d7a80", "#5d5a62", "swept", hover=1.0, wreck=True)
         doc.add(sc.render())
         # Flames flicker on the hull.
         for j in range(3):
@@ -238,5 +238,5 @@ def hud_badge(doc, figure):
     doc.add(svg.circle(32, 32, 27, None, svg.light(hull, 0.5), 1.0, opacity=0.8))
     sc = iso.Scene(33, 42)
     sc.doc = doc
-    draw_craft(sc, iso.facing_heading(13), hull, acc, fins, scale=1.3, hover=1.0)
+    draw_craft(sc, iso.craft_heading(13), hull, acc, fins, scale=1.3, hover=1.0)
     doc.add(sc.render())

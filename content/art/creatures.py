@@ -99,7 +99,7 @@ def enemy_sheet(doc):
         doc.frame(k, 16, FRAME, FRAME)
         sc = iso.Scene(*GROUND)
         sc.doc = doc
-        draw_beetle(sc, iso.facing_heading(k))
+        draw_beetle(sc, iso.walker_heading(k))
         doc.add(sc.render())
         doc.end_frame()
 
@@ -112,7 +112,7 @@ def enemy_dead_sheet(doc):
         doc.frame(k, 16, FRAME, FRAME)
         sc = iso.Scene(32, 42)
         sc.doc = doc
-        draw_beetle(sc, iso.facing_heading(2), body="#7a6a8e", dead=True)
+        draw_beetle(sc, iso.walker_heading(2), body="#7a6a8e", dead=True)
         doc.add(sc.render())
         t0 = k / 16.0
         for j, (a, ph) in enumerate(sparks):

@@ -7,10 +7,11 @@ therefore lands at
     right = 0.7071 (x - z)              up = 0.3536 (x + z) + 0.8660 y
 pixels from the sprite's centre. +x runs up and to the right on screen, +z up and to the left.
 
-Headings are world angles atan2(z, x) in degrees. The player's and the enemies' sheets hold 16
-facings; frame k shows the heading 225 - 22.5 k (frame 0 towards the viewer, 4 to the left,
-8 away, 12 to the right), the direction in which the craft fires from that frame and in which an
-enemy walking direction d (frame 2 d + 6) moves."""
+Headings are world angles atan2(z, x) in degrees. Sheets of 16 facings run clockwise on screen:
+frame 0 towards the viewer, 4 to the left, 8 away, 12 to the right. The craft's frame k shows the
+heading 236.25 - 22.5 k: the player picks the frame trunc((247.5 - h) / 22.5) for a velocity
+heading h, the nearest of those. The enemy's frame k shows 225 - 22.5 k: an enemy walking in grid
+direction d (heading 90 - 45 d) shows frame 2 d + 6."""
 
 import math
 
@@ -26,7 +27,11 @@ _n = math.sqrt(sum(c * c for c in _l))
 LIGHT = tuple(c / _n for c in _l)
 
 
-def facing_heading(frame):
+def craft_heading(frame):
+    return 236.25 - 22.5 * frame
+
+
+def walker_heading(frame):
     return 225.0 - 22.5 * frame
 
 

@@ -195,7 +195,7 @@ def _jungle_vista(doc, rng):
     # The craft sweeping over the valley.
     sc = iso.Scene(300, 300)
     sc.doc = doc
-    craft.draw_craft(sc, iso.facing_heading(13), "#ff7f1e", "#fff6e6", "swept", scale=4.2, hover=0)
+    craft.draw_craft(sc, iso.craft_heading(13), "#ff7f1e", "#fff6e6", "swept", scale=4.2, hover=0)
     doc.add('<g opacity="0.95">' + sc.render() + "</g>")
     # Foreground fronds and vines from the top corners.
     for x, y, a in ((-30, 740, -40), (-40, 600, -10), (1054, 760, 220), (1060, 620, 190), (120, 790, -80),
@@ -240,6 +240,6 @@ def _reef_vista(doc, rng):
     # The craft gliding past.
     sc = iso.Scene(330, 380)
     sc.doc = doc
-    craft.draw_craft(sc, iso.facing_heading(12), "#2e64f0", "#ffd23a", "vtail", scale=4.2, hover=0)
+    craft.draw_craft(sc, iso.craft_heading(12), "#2e64f0", "#ffd23a", "vtail", scale=4.2, hover=0)
     doc.add(sc.render())
     _bubbles(doc, rng, 45, (0, 0, W, H))

@@ -140,8 +140,8 @@ TEST_F(DemoArtPixel, ObjectSpritesShowTheirPicturesPixelForPixel) {
         int columns, frame, frameWidth, frameHeight;
         float cx, cy;
     };
-    // The tree, and the craft heading right (frame 12) from its 16-facing sheet: neither looks
-    // the same mirrored.
+    // The tree, and the craft heading to the right (frame 12) from its 16-facing sheet: neither
+    // looks the same mirrored.
     for (const Case& c : {Case{"tex/tree#", "tex_tree_", 1, 0, 64, 128, 32, 118},
                           Case{"tex/craft_tak#", "tex_craft_tak_", 16, 12, 64, 64, 32, 40}}) {
         SCOPED_TRACE(c.name);
