@@ -211,10 +211,11 @@ void LevelGrid::UpdatePathField() {
         if (d < kSearchReach) {
             for (std::int32_t direction = 0; direction < 8; ++direction) {
                 const Neighbour& n = kNeighbours[direction];
-                // Index arithmetic as the field has always done it: a cell on the left or right
-                // edge reaches the far edge of the neighbouring row.
+                // Neighbours stop at the row ends: a cell on the left or right edge does not reach
+                // the far edge of the neighbouring row.
+                const std::int32_t nx = cell->x + n.dx;
                 const std::int32_t index = cell->index + n.step * width_ + n.dx;
-                if (index < 0 || index >= cellCount_) {
+                if (nx < 0 || nx >= width_ || index < 0 || index >= cellCount_) {
                     continue;
                 }
                 GridCell* next = cells_[static_cast<std::size_t>(index)].get();

@@ -7,7 +7,8 @@
 // before they move and enter them again after.
 //
 // Cell index = width * z + x. A world point (x, z) lies in cell (trunc(x / 32), trunc(z / 32)).
-// Directions: 0 +z, 1 +x+z, 2 +x, 3 +x-z, 4 -z, 5 -x-z, 6 -x, 7 -x+z.
+// Directions: 0 +z, 1 +x+z, 2 +x, 3 +x-z, 4 -z, 5 -x-z, 6 -x, 7 -x+z. The search steps to the
+// eight neighbours of a cell inside the level only (never across a row end).
 // An object covers the cells of its footprint (2 units in from each edge) grown by one cell on
 // every side, clipped to the level.
 
