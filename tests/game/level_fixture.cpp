@@ -158,9 +158,12 @@ void MemoryAssets::AddTexture(const core::Guid& guid, std::uint32_t width, std::
     Add(guid, core::FourCC("TEX"), data);
 }
 
-const void* MemoryAssets::Load(const core::Guid& guid, std::uint32_t type, std::uint32_t) {
+const void* MemoryAssets::Load(const core::Guid& guid, std::uint32_t type, std::uint32_t variant) {
     auto it = blocks_.find(guid);
-    if (it == blocks_.end() || (type != 0 && it->second[5] != type)) {
+    if (it == blocks_.end()) {
+        return fallback != nullptr ? fallback->Load(guid, type, variant) : nullptr;
+    }
+    if (type != 0 && it->second[5] != type) {
         return nullptr;
     }
     return it->second.data();
@@ -168,10 +171,52 @@ const void* MemoryAssets::Load(const core::Guid& guid, std::uint32_t type, std::
 
 std::uint32_t MemoryAssets::GetType(const core::Guid& guid) {
     auto it = blocks_.find(guid);
-    return it == blocks_.end() ? 0 : it->second[5];
+    if (it == blocks_.end()) {
+        return fallback != nullptr ? fallback->GetType(guid) : 0;
+    }
+    return it->second[5];
+}
+
+bool MemoryAssets::Owns(const void* block) const {
+    for (const auto& entry : blocks_) {
+        if (entry.second.data() == block) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Blocks of the memory store need no care; the fallback's do.
+const void* MemoryAssets::FindMeta(const core::Guid& guid, std::uint32_t id, std::uint32_t* size) {
+    return fallback != nullptr && blocks_.count(guid) == 0 ? fallback->FindMeta(guid, id, size) : nullptr;
+}
+
+void MemoryAssets::FreeBlock(const void* block) {
+    if (fallback != nullptr && !Owns(block)) {
+        fallback->FreeBlock(block);
+    }
+}
+
+void MemoryAssets::Free(const core::Guid& guid) {
+    if (fallback != nullptr && blocks_.count(guid) == 0) {
+        fallback->Free(guid);
+    }
+}
+
+void MemoryAssets::LockBlock(const void* block) {
+    if (fallback != nullptr && !Owns(block)) {
+        fallback->LockBlock(block);
+    }
+}
+
+void MemoryAssets::UnlockBlock(const void* block) {
+    if (fallback != nullptr && !Owns(block)) {
+        fallback->UnlockBlock(block);
+    }
 }
 
 TestDevice::TestDevice(bool recording, std::uint32_t width, std::uint32_t height) {
+    assets.fallback = &renderengine::render::Assets();
     renderengine::render::SetAssetAccess(&assets);
     renderengine::render::ClearTextureCache();
     platform::d3d::SetBackend(recording ? platform::d3d::Backend::Recording : platform::d3d::Backend::OpenGL);

@@ -69,27 +69,32 @@ std::unique_ptr<Level> BuildLevel(const TempFolder& folder, const LevelFile& fil
                                   renderengine::render::RenderDevice* device = nullptr,
                                   const std::string& objectsXml = kTestObjectsXml);
 
-// Asset blocks held in memory by Guid.
+// Asset blocks held in memory by Guid; what it does not hold it asks `fallback` for (when set).
 class MemoryAssets : public renderengine::render::AssetAccess {
 public:
+    renderengine::render::AssetAccess* fallback = nullptr;
+
     void Add(const core::Guid& guid, std::uint32_t type, const std::vector<std::uint8_t>& data);
     // A 'TEX' entry of ARGB pixels (row-major, top row first).
     void AddTexture(const core::Guid& guid, std::uint32_t width, std::uint32_t height,
                     const std::vector<std::uint32_t>& pixels);
     const void* Load(const core::Guid& guid, std::uint32_t type, std::uint32_t variant) override;
     std::uint32_t GetType(const core::Guid& guid) override;
-    const void* FindMeta(const core::Guid&, std::uint32_t, std::uint32_t*) override { return nullptr; }
-    void FreeBlock(const void*) override {}
-    void Free(const core::Guid&) override {}
-    void LockBlock(const void*) override {}
-    void UnlockBlock(const void*) override {}
+    const void* FindMeta(const core::Guid& guid, std::uint32_t id, std::uint32_t* size) override;
+    void FreeBlock(const void* block) override;
+    void Free(const core::Guid& guid) override;
+    void LockBlock(const void* block) override;
+    void UnlockBlock(const void* block) override;
 
 private:
+    bool Owns(const void* block) const;
+
     std::map<core::Guid, std::vector<std::uint32_t>, core::GuidLessFn> blocks_;
 };
 
 // A render device on the recording backend (or OpenGL for the pixel tests) with the memory
-// asset store installed; torn down with everything the device cached.
+// asset store installed (falling back to the asset manager's archives); torn down with
+// everything the device cached.
 class TestDevice {
 public:
     TestDevice(bool recording, std::uint32_t width, std::uint32_t height);

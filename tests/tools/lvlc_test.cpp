@@ -136,16 +136,17 @@ TEST_F(Lvlc, AMapCompilesAndInfoReadsItBackThroughTheGamesReader) {
     int code = -1;
     EXPECT_EQ(Run("level.tmx out.lvl", code), "");
     ASSERT_EQ(code, 0);
-    const std::vector<std::int8_t> heights = {0, 0, 0, 0, 0,  //
-                                              0, 2, 2, 0, 0,  //
+    // The map's bottom row is the level's row 0.
+    const std::vector<std::int8_t> heights = {0, 0, 0, -3, -3, //
                                               0, 2, 2, -3, -3, //
-                                              0, 0, 0, -3, -3};
+                                              0, 2, 2, 0,  0,  //
+                                              0, 0, 0, 0,  0};
     const std::vector<std::uint8_t> flags = {1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1};
     char expected[512];
     std::snprintf(expected, sizeof(expected),
-                  "size 4 3\nstart 16 80\nheights %08x\nflags %08x\nobjects 6\n"
-                  "object 23 16 16 10 0\nobject 23 48 16 11 0\nobject 23 48 48 14 0\n"
-                  "object 3 80 32 0 0\nobject 9 96 32 2 4\nobject 77 100 90 255 0\n",
+                  "size 4 3\nstart 16 16\nheights %08x\nflags %08x\nobjects 6\n"
+                  "object 23 48 48 10 0\nobject 23 16 80 10 0\nobject 23 48 80 15 0\n"
+                  "object 3 80 64 0 0\nobject 9 96 64 2 4\nobject 77 100 6 255 0\n",
                   core::Crc32Buffer(heights.data(), heights.size()), core::Crc32Buffer(flags.data(), flags.size()));
     EXPECT_EQ(Run("--info out.lvl", code), expected);
     EXPECT_EQ(code, 0);

@@ -463,8 +463,10 @@ private:
         const double cy = Attr(node, "gid") ? y - h / 2.0 : y + h / 2.0;
         const double scale = static_cast<double>(kWorldCell) / static_cast<double>(tileWidth_);
         const long long worldX = std::llround((x + w / 2.0) * scale);
-        const long long worldZ = std::llround(cy * scale);
-        if (worldX < 0 || worldZ < 0 || worldX >= width_ * kWorldCell || worldZ >= height_ * kWorldCell) {
+        // The map's rows run down the screen in Tiled and z runs up it in the game: the game
+        // shows the map turned, not mirrored.
+        const long long worldZ = height_ * kWorldCell - std::llround(cy * scale);
+        if (worldX < 0 || worldZ <= 0 || worldX >= width_ * kWorldCell || worldZ > height_ * kWorldCell) {
             Fail(mapPath_, node, "object \"" + type + "\" lies outside the map");
         }
         if (type == "Start") {
@@ -513,8 +515,11 @@ private:
         objects_.push_back(std::move(record));
     }
 
+    // Cells by the game's row z (row height - 1 - z of the map).
+    std::size_t MapIndex(long long x, long long z) const { return static_cast<std::size_t>((height_ - 1 - z) * width_ + x); }
+
     bool WallAt(long long x, long long z) const {
-        return x >= 0 && z >= 0 && x < width_ && z < height_ && walls_[static_cast<std::size_t>(z * width_ + x)] >= 0;
+        return x >= 0 && z >= 0 && x < width_ && z < height_ && walls_[MapIndex(x, z)] >= 0;
     }
 
     void Emit(LevelFile& out) const {
@@ -533,7 +538,7 @@ private:
                         if (cx < 0 || cz < 0 || cx >= width_ || cz >= height_) {
                             continue;
                         }
-                        const std::optional<int>& h = heights_[static_cast<std::size_t>(cz * width_ + cx)];
+                        const std::optional<int>& h = heights_[MapIndex(cx, cz)];
                         if (h && (!highest || *h > *highest)) {
                             highest = h;
                         }
@@ -543,10 +548,15 @@ private:
                     static_cast<std::int8_t>(highest.value_or(0));
             }
         }
-        out.cellFlags = ground_;
+        out.cellFlags.resize(ground_.size());
         for (long long z = 0; z < height_; ++z) {
             for (long long x = 0; x < width_; ++x) {
-                const int style = walls_[static_cast<std::size_t>(z * width_ + x)];
+                out.cellFlags[static_cast<std::size_t>(z * width_ + x)] = ground_[MapIndex(x, z)];
+            }
+        }
+        for (long long z = 0; z < height_; ++z) {
+            for (long long x = 0; x < width_; ++x) {
+                const int style = walls_[MapIndex(x, z)];
                 if (style < 0) {
                     continue;
                 }

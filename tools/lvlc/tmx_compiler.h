@@ -2,14 +2,17 @@
 // The level compiler: a Tiled map (.tmx as Tiled 1.8 saves it, tile layers in CSV) to the game's
 // level file. The map conventions (README, "Levels in Tiled"):
 //
-//   map           orthogonal, finite, square tiles; one tile is one level cell (32 world units),
-//                 so object pixel positions are world positions scaled by 32 / tilewidth
+//   map           orthogonal, finite, square tiles; one tile is one level cell (32 world units);
+//                 the map's x is the level's x, its rows run the other way (the bottom row is
+//                 the level's row 0), so the game shows the map turned by 45 degrees, not
+//                 mirrored; object positions are scaled by 32 / tilewidth
 //   "ground"      tile layer, required: a cell with any tile is ground, an empty cell a hole
 //   "height"      tile layer, optional: a tile's int property `height` (-128..127, steps of
 //                 13.07 units) raises its cell flat to that height; a corner shared by painted
 //                 cells takes the highest of them, a corner without one stays at 0
 //   "walls"       tile layer, optional: a wall stands on every cell with a tile; a face towards
-//                 a neighbouring wall (-x or -z) is left out; the tile's int property `wallStyle`
+//                 a neighbouring wall (to the left, or below on the map) is left out; the tile's
+//                 int property `wallStyle`
 //                 (0-3) picks the upper texture rows of the -x face (bit 0) and the -z face (bit 1)
 //   object layers any number, any names: each object is a level object at its centre; its
 //                 editorID comes from its own property `editorID` or from its type's default in
