@@ -7,7 +7,8 @@ namespace game::ingame::objects {
 
 namespace {
 
-constexpr std::uint32_t kBillboardFlag = 0x04;
+// D3DXSPRITE_BILLBOARD of the sprite flags.
+constexpr std::uint32_t kBillboardFlag = 0x08;
 
 } // namespace
 

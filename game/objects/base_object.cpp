@@ -18,7 +18,8 @@ namespace {
 using renderengine::render::ParticleEffect;
 using renderengine::render::Sprite;
 
-constexpr std::uint32_t kBillboardFlag = 0x04;
+// D3DXSPRITE_BILLBOARD of the sprite flags.
+constexpr std::uint32_t kBillboardFlag = 0x08;
 
 bool IsSolidAction(std::int32_t action) {
     switch (action) {

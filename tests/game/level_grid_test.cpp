@@ -17,8 +17,8 @@ constexpr int kStep[8][2] = {{0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1},
 
 class LevelGridTest : public testing::Test {
 protected:
-    std::unique_ptr<Level> Build(std::int16_t width, std::int16_t height, std::vector<LevelObjectRecord> objects,
-                                 float playerX, float playerZ) {
+    std::unique_ptr<Level> Build(std::int16_t width, std::int16_t height,
+                                 std::vector<LevelObjectRecord> objects, float playerX, float playerZ) {
         LevelFile file = MakeFlatLevelFile(width, height);
         file.objects = std::move(objects);
         file.objectCount = static_cast<std::int32_t>(file.objects.size());
@@ -78,8 +78,8 @@ TEST_F(LevelGridTest, TheSearchReachesThirtyCells) {
 }
 
 TEST_F(LevelGridTest, APlayerOnABlockedCellGivesNoDirections) {
-    std::unique_ptr<Level> level = Build(10, 10, {Object(gametest::kBlock, 5 * 32 + 16, 5 * 32 + 16)}, 5 * 32 + 16,
-                                         5 * 32 + 16);
+    std::unique_ptr<Level> level =
+        Build(10, 10, {Object(gametest::kBlock, 5 * 32 + 16, 5 * 32 + 16)}, 5 * 32 + 16, 5 * 32 + 16);
     for (int z = 0; z < 10; ++z) {
         for (int x = 0; x < 10; ++x) {
             const GridCell* cell = level->grid->Cell(x, z);

@@ -91,8 +91,8 @@ TEST(LevelPixels, TheDemoLevelsTerrainAndWalls) {
     // The map's rows run the other way in the level: map row r is level row 13 - r.
     // A ground cell in the open (map cell 4, 10).
     frame.Project({4 * 32 + 16, 0.0f, 3 * 32 + 16}, x, y);
-    EXPECT_TRUE(Near(frame.Pixel(x, y), kGround, 40) || Near(frame.Pixel(x, y), 0xFF56A446u, 40)) << std::hex
-                                                                                                   << frame.Pixel(x, y);
+    EXPECT_TRUE(Near(frame.Pixel(x, y), kGround, 40) || Near(frame.Pixel(x, y), 0xFF56A446u, 40))
+        << std::hex << frame.Pixel(x, y);
     // The hole (cells 12-15 of the map's last row) shows the clear colour.
     frame.Project({13 * 32 + 16, 0.0f, 16.0f}, x, y);
     EXPECT_EQ(frame.Pixel(x, y) & 0xFFFFFFu, 0u);

@@ -26,7 +26,9 @@ using gametest::Object;
 
 class LevelTest : public testing::Test {
 protected:
-    std::unique_ptr<Level> Build(const LevelFile& file) { return gametest::BuildLevel(folder, file, &record); }
+    std::unique_ptr<Level> Build(const LevelFile& file) {
+        return gametest::BuildLevel(folder, file, &record);
+    }
 
     gametest::TempFolder folder;
     LevelRecord record = gametest::MakeLevelRecord();
@@ -34,9 +36,13 @@ protected:
 
 TEST_F(LevelTest, EachRecordTypeMakesItsObject) {
     LevelFile file = MakeFlatLevelFile(8, 8);
-    file.objects = {Object(gametest::kMemory, 48, 48), Object(17, 80, 48),  Object(gametest::kWall, 112, 48, 5),
-                    Object(28, 48, 80),                Object(gametest::kEnemySpawn, 80, 80, 1, 2),
-                    Object(gametest::kBlock, 112, 112), Object(99, 16, 16)};
+    file.objects = {Object(gametest::kMemory, 48, 48),
+                    Object(17, 80, 48),
+                    Object(gametest::kWall, 112, 48, 5),
+                    Object(28, 48, 80),
+                    Object(gametest::kEnemySpawn, 80, 80, 1, 2),
+                    Object(gametest::kBlock, 112, 112),
+                    Object(99, 16, 16)};
     file.objectCount = static_cast<std::int32_t>(file.objects.size());
     std::unique_ptr<Level> level = Build(file);
     ASSERT_EQ(level->objects.size(), 3u);
@@ -99,9 +105,10 @@ TEST_F(LevelTest, TheFileGivesTheTerrainItsHeightsAndGround) {
 }
 
 TEST_F(LevelTest, LoadReadsTheLevelsFolderAndRefusesWhatItCannotUse) {
-    gametest::WriteBytes(folder.File("objects.xml"),
-                         std::vector<std::uint8_t>(gametest::kTestObjectsXml,
-                                                   gametest::kTestObjectsXml + std::strlen(gametest::kTestObjectsXml)));
+    gametest::WriteBytes(
+        folder.File("objects.xml"),
+        std::vector<std::uint8_t>(gametest::kTestObjectsXml,
+                                  gametest::kTestObjectsXml + std::strlen(gametest::kTestObjectsXml)));
     EXPECT_EQ(Level::Load("Level001", &record, nullptr), nullptr);
     std::filesystem::create_directory(folder.File("levels"));
     std::vector<std::uint8_t> bytes = WriteLevelFile(MakeFlatLevelFile(6, 5));
@@ -178,7 +185,8 @@ TEST_F(LevelTest, TheGroundNormalLeansAwayFromTheSlope) {
 TEST_F(LevelTest, AMovingObjectIsBlockedOrSentToItsGoal) {
     LevelFile file = MakeFlatLevelFile(10, 10);
     file.objects = {Object(gametest::kCrate, 48, 48), Object(gametest::kBlock, 112, 48),
-                    Object(gametest::kCrateGoal, 48, 112, 0, 0), Object(gametest::kCrateGoal, 112, 176, 0, 1)};
+                    Object(gametest::kCrateGoal, 48, 112, 0, 0),
+                    Object(gametest::kCrateGoal, 112, 176, 0, 1)};
     file.objectCount = 4;
     std::unique_ptr<Level> level = Build(file);
     BaseObject* crate = level->objects[0];

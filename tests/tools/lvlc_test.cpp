@@ -46,8 +46,10 @@ std::string Map(const std::string& layers, const std::string& objects) {
     return std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
 <map version="1.8" tiledversion="1.8.2" orientation="orthogonal" renderorder="right-down" width="4" height="3" tilewidth="32" tileheight="32" infinite="0" nextlayerid="5" nextobjectid="9">
  <tileset firstgid="1" source="t.tsx"/>
-)") + layers + R"( <objectgroup id="4" name="objects">
-)" + objects + R"( </objectgroup>
+)") + layers +
+           R"( <objectgroup id="4" name="objects">
+)" + objects +
+           R"( </objectgroup>
 </map>
 )";
 }
@@ -147,7 +149,8 @@ TEST_F(Lvlc, AMapCompilesAndInfoReadsItBackThroughTheGamesReader) {
                   "size 4 3\nstart 16 16\nheights %08x\nflags %08x\nobjects 6\n"
                   "object 23 48 48 10 0\nobject 23 16 80 10 0\nobject 23 48 80 15 0\n"
                   "object 3 80 64 0 0\nobject 9 96 64 2 4\nobject 77 100 6 255 0\n",
-                  core::Crc32Buffer(heights.data(), heights.size()), core::Crc32Buffer(flags.data(), flags.size()));
+                  core::Crc32Buffer(heights.data(), heights.size()),
+                  core::Crc32Buffer(flags.data(), flags.size()));
     EXPECT_EQ(Run("--info out.lvl", code), expected);
     EXPECT_EQ(code, 0);
     LevelFile file;
@@ -174,7 +177,8 @@ TEST_F(Lvlc, AFileTheGameRefusesIsReportedWithItsReason) {
 TEST_F(Lvlc, ABadMapIsRefusedWithItsLine) {
     Write("bad.tmx", Map(kLayers, ""));
     int code = -1;
-    EXPECT_EQ(Run("bad.tmx never.lvl", code), "lvlc: bad.tmx: no object of type \"Start\" (the player's start point)\n");
+    EXPECT_EQ(Run("bad.tmx never.lvl", code),
+              "lvlc: bad.tmx: no object of type \"Start\" (the player's start point)\n");
     EXPECT_EQ(code, 1);
     struct Case {
         std::string map;
@@ -183,7 +187,8 @@ TEST_F(Lvlc, ABadMapIsRefusedWithItsLine) {
     const std::string start = R"(  <object id="1" type="Start" x="16" y="16"/>
 )";
     const Case cases[] = {
-        {Map(kLayers, start + start), "bad.tmx:27: a second object of type \"Start\"; a level has one start point"},
+        {Map(kLayers, start + start),
+         "bad.tmx:27: a second object of type \"Start\"; a level has one start point"},
         {Map(kLayers, start + R"(  <object id="2" type="Tree" x="16" y="16"/>
 )"),
          "bad.tmx:27: object type \"Tree\" is not in the object types file"},
@@ -201,7 +206,8 @@ TEST_F(Lvlc, ABadMapIsRefusedWithItsLine) {
         {Map(R"( <layer id="1" name="ground" width="4" height="3"><data encoding="base64">AAAA</data></layer>
 )",
              start),
-         "bad.tmx:4: tile layer \"ground\" is not stored as CSV (Map > Map Properties > Tile Layer Format: CSV)"},
+         "bad.tmx:4: tile layer \"ground\" is not stored as CSV (Map > Map Properties > Tile Layer Format: "
+         "CSV)"},
         {Map(R"( <layer id="1" name="ground" width="4" height="3"><data encoding="csv">1,1,1</data></layer>
 )",
              start),

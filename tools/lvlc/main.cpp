@@ -19,8 +19,8 @@ namespace {
 
 int Usage() {
     std::fputs("usage: lvlc MAP.tmx OUT.lvl [--types objecttypes.xml]\n"
-                "       lvlc --info FILE.lvl\n",
-                stderr);
+               "       lvlc --info FILE.lvl\n",
+               stderr);
     return 2;
 }
 

@@ -44,7 +44,8 @@ struct Failure {
 }
 
 bool Named(const xmlNode* node, const char* name) {
-    return node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
+    return node->type == XML_ELEMENT_NODE &&
+           std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
 }
 
 std::optional<std::string> Attr(const xmlNode* node, const char* name) {
@@ -87,7 +88,8 @@ std::optional<double> ParseNumber(const std::string& text) {
     return value;
 }
 
-long long IntAttr(const std::string& file, const xmlNode* node, const char* name, long long fallback, bool required) {
+long long IntAttr(const std::string& file, const xmlNode* node, const char* name, long long fallback,
+                  bool required) {
     const std::optional<std::string> text = Attr(node, name);
     if (!text) {
         if (required) {
@@ -225,13 +227,15 @@ void ReadTiles(const std::string& file, const xmlNode* tilesetNode, Tileset& til
         TileInfo info;
         if (auto it = props.find("height"); it != props.end()) {
             if (it->second.first < -128 || it->second.first > 127) {
-                Fail(file, it->second.second, "height " + std::to_string(it->second.first) + " outside -128..127");
+                Fail(file, it->second.second,
+                     "height " + std::to_string(it->second.first) + " outside -128..127");
             }
             info.height = it->second.first;
         }
         if (auto it = props.find("wallStyle"); it != props.end()) {
             if (it->second.first < 0 || it->second.first > 3) {
-                Fail(file, it->second.second, "wallStyle " + std::to_string(it->second.first) + " outside 0..3");
+                Fail(file, it->second.second,
+                     "wallStyle " + std::to_string(it->second.first) + " outside 0..3");
             }
             info.wallStyle = it->second.first;
         }
@@ -241,7 +245,8 @@ void ReadTiles(const std::string& file, const xmlNode* tilesetNode, Tileset& til
 
 class Compiler {
 public:
-    Compiler(std::string mapPath, std::string typesPath) : mapPath_(std::move(mapPath)), typesPath_(std::move(typesPath)) {}
+    Compiler(std::string mapPath, std::string typesPath)
+        : mapPath_(std::move(mapPath)), typesPath_(std::move(typesPath)) {}
 
     void Run(LevelFile& out) {
         XmlDoc doc = ReadXml(mapPath_, mapPath_);
@@ -362,7 +367,8 @@ private:
         }
         if (Attr(data, "encoding").value_or("") != "csv" || Attr(data, "compression")) {
             Fail(mapPath_, data,
-                 "tile layer \"" + name + "\" is not stored as CSV (Map > Map Properties > Tile Layer Format: CSV)");
+                 "tile layer \"" + name +
+                     "\" is not stored as CSV (Map > Map Properties > Tile Layer Format: CSV)");
         }
         const std::vector<std::uint32_t> gids = ReadCsv(data, name);
         if (name == "ground") {
@@ -375,7 +381,8 @@ private:
             }
             const TileInfo* tile = FindTile(gid);
             if (tile == nullptr) {
-                Fail(mapPath_, data, "tile " + std::to_string(gid) + " of layer \"" + name + "\" is in no tileset");
+                Fail(mapPath_, data,
+                     "tile " + std::to_string(gid) + " of layer \"" + name + "\" is in no tileset");
             }
             if (name == "ground") {
                 ground_[i] = 1;
@@ -414,7 +421,8 @@ private:
             if (!(token.empty() && end == text.size())) {
                 const std::optional<long long> value = ParseInt(token);
                 if (!value || *value < 0 || *value > 0xFFFFFFFFll) {
-                    Fail(mapPath_, data, "layer \"" + name + "\": \"" + std::string(token) + "\" is not a tile number");
+                    Fail(mapPath_, data,
+                         "layer \"" + name + "\": \"" + std::string(token) + "\" is not a tile number");
                 }
                 gids.push_back(static_cast<std::uint32_t>(*value));
             }
@@ -516,7 +524,9 @@ private:
     }
 
     // Cells by the game's row z (row height - 1 - z of the map).
-    std::size_t MapIndex(long long x, long long z) const { return static_cast<std::size_t>((height_ - 1 - z) * width_ + x); }
+    std::size_t MapIndex(long long x, long long z) const {
+        return static_cast<std::size_t>((height_ - 1 - z) * width_ + x);
+    }
 
     bool WallAt(long long x, long long z) const {
         return x >= 0 && z >= 0 && x < width_ && z < height_ && walls_[MapIndex(x, z)] >= 0;
@@ -560,8 +570,8 @@ private:
                 if (style < 0) {
                     continue;
                 }
-                const int mask = (WallAt(x - 1, z) ? 1 : 0) | (WallAt(x, z - 1) ? 4 : 0) | ((style & 1) != 0 ? 8 : 0) |
-                                 ((style & 2) != 0 ? 2 : 0);
+                const int mask = (WallAt(x - 1, z) ? 1 : 0) | (WallAt(x, z - 1) ? 4 : 0) |
+                                 ((style & 1) != 0 ? 8 : 0) | ((style & 2) != 0 ? 2 : 0);
                 LevelObjectRecord wall;
                 wall.type = kWallType;
                 wall.x = static_cast<std::int16_t>(x * kWorldCell + kWorldCell / 2);
@@ -602,7 +612,8 @@ void AppendLine(std::string& out, const char* format, auto... args) {
 
 } // namespace
 
-bool CompileTmx(const std::string& mapPath, const std::string& typesPath, LevelFile& file, std::string& error) {
+bool CompileTmx(const std::string& mapPath, const std::string& typesPath, LevelFile& file,
+                std::string& error) {
     try {
         Compiler(mapPath, typesPath).Run(file);
         return true;
@@ -620,7 +631,8 @@ std::string FormatLevelInfo(const LevelFile& file) {
     AppendLine(out, "flags %08x\n", core::Crc32Buffer(file.cellFlags.data(), file.cellFlags.size()));
     AppendLine(out, "objects %d\n", static_cast<int>(file.objects.size()));
     for (const LevelObjectRecord& record : file.objects) {
-        AppendLine(out, "object %d %d %d %d %d\n", record.type, record.x, record.z, record.variant, record.shapeType);
+        AppendLine(out, "object %d %d %d %d %d\n", record.type, record.x, record.z, record.variant,
+                   record.shapeType);
     }
     return out;
 }

@@ -30,7 +30,8 @@ namespace tools::lvlc {
 
 // Compiles the map; typesPath is the object types file (empty: "objecttypes.xml" beside the
 // map). False with "FILE:LINE: reason" (or "FILE: reason") in `error`.
-bool CompileTmx(const std::string& mapPath, const std::string& typesPath, LevelFile& file, std::string& error);
+bool CompileTmx(const std::string& mapPath, const std::string& typesPath, LevelFile& file,
+                std::string& error);
 
 // The --info text of a level file read by the game's reader.
 std::string FormatLevelInfo(const LevelFile& file);

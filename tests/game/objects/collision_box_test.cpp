@@ -35,10 +35,21 @@ TEST(CollisionBox, SweptPoints) {
     const Vec3 none{};
     const Vec3 tall{0.0f, 48.0f, 0.0f};
     const Case cases[] = {
-        {"starts inside: hit at the start, reversed direction", {95, 0, 100}, {110, 0, 100}, none, true, {95, 0, 100},
+        {"starts inside: hit at the start, reversed direction",
+         {95, 0, 100},
+         {110, 0, 100},
+         none,
+         true,
+         {95, 0, 100},
          {-1, 0, 0}},
         {"wholly left of the box", {60, 0, 90}, {80, 0, 120}, tall, false, {}, {}},
-        {"crosses the -x face of a grown box", {70, 0, 100}, {90, 0, 100}, {4, 48, 4}, true, {80, 0, 100}, {-1, 0, 0}},
+        {"crosses the -x face of a grown box",
+         {70, 0, 100},
+         {90, 0, 100},
+         {4, 48, 4},
+         true,
+         {80, 0, 100},
+         {-1, 0, 0}},
         {"crosses the +z face", {100, 0, 140}, {100, 0, 110}, tall, true, {100, 0, 116}, {0, 0, 1}},
         {"an ungrown box has no faces to cross", {70, 0, 100}, {90, 0, 100}, none, false, {}, {}},
         {"exactly along a face edge: strict bounds", {70, 0, 116}, {90, 0, 116}, tall, false, {}, {}},
@@ -71,7 +82,12 @@ TEST(CollisionBox, SpheresMeetTheBoxInTheGroundPlane) {
         {"touching the -x side", {76, 0, 100}, 8, true, {84, 0, 100}, {-1, 0, 0}},
         {"just too far", {75.9f, 0, 100}, 8, false, {}, {}},
         {"on ground raised far above the box", {76, 400, 100}, 8, true, {84, 400, 100}, {-1, 0, 0}},
-        {"at a corner: a unit diagonal normal", {120, 0, 120}, 8, true, {116, 0, 116}, {diagonal, 0, diagonal}},
+        {"at a corner: a unit diagonal normal",
+         {120, 0, 120},
+         8,
+         true,
+         {116, 0, 116},
+         {diagonal, 0, diagonal}},
         {"inside: contact at the centre, no normal", {100, 0, 104}, 8, true, {100, 0, 104}, {0, 0, 0}},
     };
     for (const Case& c : cases) {

@@ -35,8 +35,9 @@ protected:
 };
 
 TEST_F(DekoTest, FloorsChangeTheVelocityOfWhatTouchesThem) {
-    Build({Object(gametest::kBoost, 48, 48, 0), Object(gametest::kBoost, 80, 48, 1), Object(gametest::kBumper, 112, 48),
-           Object(gametest::kStopper, 144, 48), Object(gametest::kOneway, 176, 48)});
+    Build({Object(gametest::kBoost, 48, 48, 0), Object(gametest::kBoost, 80, 48, 1),
+           Object(gametest::kBumper, 112, 48), Object(gametest::kStopper, 144, 48),
+           Object(gametest::kOneway, 176, 48)});
     const float k = 1.0f / std::sqrt(2.0f);
     struct Case {
         const char* what;
@@ -119,7 +120,8 @@ TEST_F(DekoTest, ACrateOnTopOfItsGoalArrivesAtOnce) {
 }
 
 TEST_F(DekoTest, DeathAndRevival) {
-    Build({Object(gametest::kCoin, 48, 48), Object(gametest::kBlock, 112, 48), Object(gametest::kCoin, 144, 48)});
+    Build({Object(gametest::kCoin, 48, 48), Object(gametest::kBlock, 112, 48),
+           Object(gametest::kCoin, 144, 48)});
     DekoObject& coin = Deko(0);
     coin.Kill();
     EXPECT_EQ(coin.state, kDekoDead);

@@ -37,12 +37,9 @@ TEST_F(ObjectModel, ShapesAndSoundsFallBackToTheFirstEntryOfTheFirstList) {
         std::int32_t collAction, points;
         float bounce;
     };
-    const Case cases[] = {{0, 0, kCollBumper, 5, 1.5f},
-                          {0, 1, kCollDestroy, 7, 0.9f},
-                          {2, 0, kCollStopper, 9, 0.9f},
-                          {2, 5, kCollBumper, 5, 1.5f},
-                          {7, 0, kCollBumper, 5, 1.5f},
-                          {200, 3, kCollBumper, 5, 1.5f}};
+    const Case cases[] = {{0, 0, kCollBumper, 5, 1.5f},  {0, 1, kCollDestroy, 7, 0.9f},
+                          {2, 0, kCollStopper, 9, 0.9f}, {2, 5, kCollBumper, 5, 1.5f},
+                          {7, 0, kCollBumper, 5, 1.5f},  {200, 3, kCollBumper, 5, 1.5f}};
     for (const Case& c : cases) {
         const BaseObject object(nullptr, 0.0f, 0.0f, c.shapeType, data, c.variant);
         EXPECT_EQ(object.GetCollAction(), c.collAction) << c.shapeType << "/" << c.variant;
@@ -155,7 +152,7 @@ TEST_F(ObjectModel, AnimationSheetsTakeTheAnimationThenTheRecordThenTheRenderer)
         EXPECT_EQ(sprite.depthWrite, 0);
         EXPECT_EQ(sprite.angles.y, 45.0f);
         EXPECT_EQ(sprite.scale.y, 1.155f);
-        EXPECT_EQ(sprite.spriteFlags & 0x04u, 0u) << "not a billboard";
+        EXPECT_EQ(sprite.spriteFlags, 0x14u) << "object space and alpha blend, not a billboard";
     }
 }
 

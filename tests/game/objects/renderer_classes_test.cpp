@@ -136,8 +136,8 @@ TEST_F(RendererClasses, ElectricLinesJitterBetweenTheirEnds) {
 }
 
 TEST_F(RendererClasses, GroundQuadsCoverTheirTilesWithTheirOwnExtent) {
-    const ObjectRenderer& data =
-        Data(R"(<renderer name="terrainQuad" tilesPerTexture="2"><shape type="0" asset="23-0-0-0"/></renderer>)");
+    const ObjectRenderer& data = Data(
+        R"(<renderer name="terrainQuad" tilesPerTexture="2"><shape type="0" asset="23-0-0-0"/></renderer>)");
     struct Case {
         std::int32_t tilesX, tilesZ, sizeX, sizeZ;
     };
@@ -165,7 +165,8 @@ TEST_F(RendererClasses, GroundQuadsCoverTheirTilesWithTheirOwnExtent) {
 TEST_F(RendererClasses, ACrateCompletingItsQueuedGoalLeavesNothingDeletedInTheQueues) {
     LevelRecord record = gametest::MakeLevelRecord();
     LevelFile file = MakeFlatLevelFile(8, 8);
-    file.objects = {gametest::Object(gametest::kCrateGoal, 48, 48), gametest::Object(gametest::kCrate, 48, 52)};
+    file.objects = {gametest::Object(gametest::kCrateGoal, 48, 48),
+                    gametest::Object(gametest::kCrate, 48, 52)};
     file.objectCount = 2;
     std::unique_ptr<Level> level = gametest::BuildLevel(folder_, file, &record, rig_.device);
     auto* goal = static_cast<DekoObject*>(level->objects[0]);
