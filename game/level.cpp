@@ -127,6 +127,11 @@ Level::Level(const std::string& levelName, std::int16_t width, std::int16_t heig
 Level::~Level() {
     renderengine::render::ClearParticleQueue();
     gio::ReleaseWallBatch();
+    // Every object of the global lists is this level's and goes now: emptied first, each
+    // destructor's search of its list ends at once instead of walking thousands of entries.
+    gio::WallList().clear();
+    gio::DekoList().clear();
+    gio::EnemyList().clear();
     for (BaseObject* object : objects) {
         delete object;
     }

@@ -21,7 +21,8 @@ bool Write(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     return std::fclose(f) == 0 && ok;
 }
 
-LevelObjectRecord Record(std::uint8_t type, std::int16_t x, std::int16_t z, std::uint8_t variant, std::uint8_t shape) {
+LevelObjectRecord Record(std::uint8_t type, std::int16_t x, std::int16_t z, std::uint8_t variant,
+                         std::uint8_t shape) {
     LevelObjectRecord record;
     record.type = type;
     record.x = x;
