@@ -2,12 +2,15 @@
 
 #include "app/main_window.h"
 #include "app/stopwatch.h"
+#include "app/title_page.h"
 #include "core/asset.h"
 #include "core/comserv.h"
 #include "core/debug_command.h"
 #include "core/filesys.h"
 #include "core/xml_input.h"
 #include "game/options.h"
+#include "menus/menu_description.h"
+#include "menus/menu_manager.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/crt_rand.h"
 #include "platform/win/input.h"
@@ -17,6 +20,8 @@
 #include "sound/sound.h"
 #include "sound/sound_openal.h"
 #include "sound/ui_sound.h"
+
+#include <libxml/parser.h>
 
 Application* g_app = nullptr;
 HINSTANCE g_appInstance = nullptr;
@@ -92,8 +97,12 @@ bool AppInit(HINSTANCE instance) {
     }
 
     core::InstallXmlInputHook();
-    // menus: the CMenuManager for the main window into g_app->menuManager.
-    // menus: the MenuDescriptionStore, loaded from xmlReadFile("menu.xml", NULL, 0) when present.
+    g_app->menuManager = new menusystem::CMenuManager(window);
+    // Without "menu.xml" the store stays empty and start-up goes on.
+    g_app->menuDescriptions = new menusystem::MenuDescriptionStore();
+    if (xmlDocPtr document = xmlReadFile("menu.xml", nullptr, 0); document != nullptr) {
+        g_app->menuDescriptions->Load(document);
+    }
 
     platform::srand(GetTickCount());
 
@@ -105,6 +114,7 @@ void MainLoop() {
     Stopwatch& watch = Stopwatch::Instance();
     watch.Resume();
     // game: the GameSession (menu manager, menu descriptions) into g_app->session.
+    StartTitlePage();
     while (g_app->quit == 0) {
         double running = 0.0;
         double absolute = 0.0;
@@ -130,6 +140,7 @@ void AppFrame(double dt) {
     if (g_mainWindow != nullptr && g_mainWindow->visible != 0 && g_app->graphics != nullptr) {
         g_app->graphics->BeginFrame(0xFF000000u);
         // game: GameSession::Render(dt) when a session exists.
+        RenderTitlePage(dt);
         if (auto* device = g_app->graphics->GetDevice(); device != nullptr) {
             device->EndFrame();
         }
@@ -140,12 +151,17 @@ void AppFrame(double dt) {
 void AppShutdown() {
     g_app->inputListener = nullptr;
     // game: delete the session (music stopped, "profile.bin" and "options.bin" saved).
-    // Until there is one, "options.bin" is saved and the record freed here, as its end does.
+    EndTitlePage();
+    // Until there is a game session, "options.bin" is saved and the record freed here, as the
+    // session's end does.
     if (g_app->session == nullptr) {
         Options::Get()->Save();
         Options::Release();
     }
-    // menus: delete the menu manager.
+    if (g_app->menuManager != nullptr) {
+        delete g_app->menuManager;
+        g_app->menuManager = nullptr;
+    }
     if (g_app->mainWindow != nullptr) {
         g_app->mainWindow->graphics = nullptr;
         g_mainWindow = nullptr;
@@ -157,7 +173,11 @@ void AppShutdown() {
         g_app->graphics = nullptr;
     }
     ClipCursor(nullptr);
-    // menus: MenuDescriptionStore::Free (also cleans up the XML library), delete the store.
+    if (g_app->menuDescriptions != nullptr) {
+        g_app->menuDescriptions->Free();
+        delete g_app->menuDescriptions;
+        g_app->menuDescriptions = nullptr;
+    }
     core::AssetSystemShutdown();
     if (g_app->sound != nullptr) {
         g_app->sound->Release();

@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/stopwatch.h"
+#include "menus/menu_manager.h"
 #include "menus/msg_listener.h"
 #include "platform/win/input.h"
 #include "platform/win/resources.h"
@@ -122,7 +123,9 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
                 if (auto* device = DeviceOf(record); device != nullptr) {
                     device->Reset(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
                 }
-                // menus: when the menu manager exists, CMenuManager::Resize(width, height).
+                if (g_app != nullptr && g_app->menuManager != nullptr) {
+                    g_app->menuManager->Resize(width, height);
+                }
             }
         }
         return DefWindowProcW(window, message, wParam, lParam);

@@ -173,12 +173,27 @@ void CAssetAST::OpenArchive(const std::string& path) {
     }
     Archive& record = *archive;
     archives_.push_back(std::move(archive));
-    if (ReadDirectory(record, count)) {
+    if (ReadDirectory(record, count, path)) {
         ReadMetadata(record);
     }
 }
 
-bool CAssetAST::ReadDirectory(Archive& archive, std::uint32_t count) {
+bool CAssetAST::ReadDirectory(Archive& archive, std::uint32_t count, const std::string& path) {
+    // A count the rest of the file cannot hold is refused before any entry is read, so a damaged
+    // header cannot keep start-up reading (or listing) entries that are not there.
+    const long position = std::ftell(archive.file);
+    const std::uint64_t room =
+        position >= 0 && static_cast<std::uint64_t>(position) <= archive.fileSize
+            ? (archive.fileSize - static_cast<std::uint64_t>(position)) / sizeof(AstDirEntry)
+            : 0;
+    if (count > room) {
+        debug::TraceError(
+            "assetOpen: %s is damaged (%u directory entries, room for %u) - AST file is DAMAGED!\n",
+            path.c_str(), count, static_cast<std::uint32_t>(std::min<std::uint64_t>(room, count)));
+        std::fclose(archive.file);
+        archive.file = nullptr;
+        return false;
+    }
     for (std::uint32_t i = 0; i < count; ++i) {
         AstDirEntry raw;
         if (!ReadExact(archive.file, &raw, sizeof(raw))) {

@@ -85,7 +85,7 @@ private:
     using Directory = std::map<Guid, DirEntry, GuidLessFn>;
 
     void OpenArchive(const std::string& path);
-    bool ReadDirectory(Archive& archive, std::uint32_t count);
+    bool ReadDirectory(Archive& archive, std::uint32_t count, const std::string& path);
     void ReadMetadata(Archive& archive);
     void ReadNames(Archive& archive, long namePosition);
     bool ReadPacked(Archive& archive, std::uint32_t offset, std::uint32_t size,

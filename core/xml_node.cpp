@@ -11,14 +11,44 @@ const char* Text(const xmlChar* text) {
     return text != nullptr ? reinterpret_cast<const char*>(text) : "";
 }
 
+// Nodes that are plain xmlNode records with their own content. Everything else in a parsed tree
+// (entity references, the DTD, its declarations) is a different record behind the same first
+// fields, or leads into one.
+bool HasOwnContent(const xmlNode* node) {
+    switch (node->type) {
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+    case XML_COMMENT_NODE:
+    case XML_PI_NODE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsWalked(const xmlNode* node) {
+    return node->type == XML_ELEMENT_NODE || HasOwnContent(node);
+}
+
+// `node` or the first walked sibling after it.
+xmlNode* FirstWalked(xmlNode* node) {
+    while (node != nullptr && !IsWalked(node)) {
+        node = node->next;
+    }
+    return node;
+}
+
 } // namespace
 
 XmlNodeRef XmlNodeRef::GetNext() const {
-    return XmlNodeRef(node_ != nullptr ? node_->next : nullptr);
+    return XmlNodeRef(node_ != nullptr ? FirstWalked(node_->next) : nullptr);
 }
 
 XmlNodeRef XmlNodeRef::GetFirstChild() const {
-    return XmlNodeRef(node_ != nullptr ? node_->children : nullptr);
+    if (node_ == nullptr || (node_->type != XML_ELEMENT_NODE && node_->type != XML_DOCUMENT_NODE)) {
+        return XmlNodeRef();
+    }
+    return XmlNodeRef(FirstWalked(node_->children));
 }
 
 XmlNodeRef XmlNodeRef::FindAttribute(const char* name, int index) const {
@@ -31,7 +61,11 @@ XmlNodeRef XmlNodeRef::FindAttribute(const char* name, int index) const {
             continue;
         }
         if (count++ == index) {
-            return XmlNodeRef(attr->children);
+            xmlNode* value = attr->children;
+            while (value != nullptr && value->type != XML_TEXT_NODE) {
+                value = value->next;
+            }
+            return XmlNodeRef(value);
         }
     }
     return XmlNodeRef();
@@ -46,9 +80,10 @@ const char* XmlNodeRef::GetText() const {
         return "";
     }
     if (node_->type == XML_ELEMENT_NODE) {
-        return node_->children != nullptr ? Text(node_->children->content) : "";
+        const xmlNode* first = node_->children;
+        return first != nullptr && HasOwnContent(first) ? Text(first->content) : "";
     }
-    return Text(node_->content);
+    return HasOwnContent(node_) ? Text(node_->content) : "";
 }
 
 bool XmlNodeRef::GetBoolAttribute(const char* name, bool fallback, int index) const {

@@ -1,6 +1,11 @@
 #pragma once
 // XmlNodeRef: a copyable, non-owning handle on a libxml2 node, or null. Valid only while its
 // document lives. Names compare exactly (case-sensitive).
+//
+// Documents are parsed without options, so an entity reference ("&e;") stays a node of its own
+// whose child is the entity's declaration inside the DTD. The walk hands out only elements,
+// text, CDATA sections, comments and processing instructions: entity references, the DTD and
+// its declarations are stepped over, never entered, and nothing is read from them.
 
 #include <libxml/tree.h>
 
@@ -15,14 +20,17 @@ public:
     explicit operator bool() const { return node_ != nullptr; }
     xmlNode* Node() const { return node_; }
 
-    // Next sibling of any kind (text nodes included).
+    // Next sibling that the walk hands out (text nodes included).
     XmlNodeRef GetNext() const;
+    // First such child of an element or a document; null for any other node.
     XmlNodeRef GetFirstChild() const;
-    // The `index`-th attribute named `name` (0 = first): a handle on its value text node.
+    // The `index`-th attribute named `name` (0 = first): a handle on the first text node of its
+    // value (null when the value is empty or made only of entity references).
     XmlNodeRef FindAttribute(const char* name, int index = 0) const;
     // "" for the null handle.
     const char* GetName() const;
-    // Element: its first child's content; other nodes: their own content; "" when none.
+    // Element: its first child's content when that child is text, a CDATA section, a comment or a
+    // processing instruction; those nodes: their own content; "" otherwise.
     const char* GetText() const;
     // true for "true"/"yes", else atoi(value) != 0; `fallback` when absent.
     bool GetBoolAttribute(const char* name, bool fallback, int index = 0) const;

@@ -9,10 +9,12 @@ PACKAGES=(
   # libraries the game links
   libsdl2-dev libgl-dev libgl1-mesa-dri libegl-dev
   libfreetype-dev libfontconfig-dev fonts-liberation libstb-dev
-  libxml2-dev zlib1g-dev
+  libxml2-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev
   libopenal-dev libopenal1 libalut-dev libvorbis-dev libogg-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils sox
+  # content pipeline: SVG pictures rendered at build time
+  librsvg2-bin
 )
 
 missing=()

@@ -5,6 +5,7 @@ find_program(KB_SOX sox REQUIRED)
 
 set(kb_content_sounds
   "click|samp|-r 22050 -c 1 -b 16|synth 0.06 sine 1400 fade t 0 0.06 0.05 vol 0.6"
+  "hover|samp|-r 22050 -c 1 -b 16|synth 0.035 sine 2100 fade t 0 0.035 0.03 vol 0.3"
   "coin|samp|-r 22050 -c 1 -b 16|synth 0.09 sine 988 : synth 0.18 sine 1319 fade t 0 0.18 0.12 vol 0.5"
   "crate|samp|-r 22050 -c 1 -b 16|synth 0.25 brownnoise fade t 0 0.25 0.2 vol 0.8"
   "theme|music|-r 22050 -c 2 -b 16|synth 6 pluck C3 pluck G3 pluck E4 tremolo 3 40 fade t 0.5 6 1 vol 0.5")

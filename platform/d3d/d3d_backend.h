@@ -8,6 +8,7 @@
 #include "platform/d3d/d3d9.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct SDL_Window;
@@ -28,11 +29,12 @@ void SetWindowResolver(WindowResolver resolver);
 // Reads the back buffer as 0xAARRGGBB pixels, rows top first. False on the recording backend.
 bool ReadBackBuffer(IDirect3DDevice9* device, std::vector<std::uint32_t>& pixels, UINT& width, UINT& height);
 
-// Image files through stb_image: 0xAARRGGBB pixels, rows top first. False when unreadable.
+// Image files (PNG, JPEG, BMP, TGA; at most 8192 pixels a side): 0xAARRGGBB pixels, rows top
+// first. False when unreadable or refused, with the reason in *error when given.
 bool LoadImageFile(const char* fileName, std::vector<std::uint32_t>& pixels, UINT& width, UINT& height,
-                   bool& hasAlpha);
+                   bool& hasAlpha, std::string* error = nullptr);
 bool LoadImageMemory(const void* data, std::size_t size, std::vector<std::uint32_t>& pixels, UINT& width,
-                     UINT& height, bool& hasAlpha);
+                     UINT& height, bool& hasAlpha, std::string* error = nullptr);
 // Writes 0xAARRGGBB pixels (rows top first) as a PNG file.
 bool SavePng(const char* fileName, const std::uint32_t* pixels, UINT width, UINT height);
 

@@ -4,9 +4,11 @@
 #include "platform/d3d/d3dx9.h"
 #include "platform/d3d/pixel_format.h"
 #include "platform/d3d/resources.h"
+#include "platform/sys/debug_output.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 using platform::d3d::AsSurfaceObject;
@@ -228,6 +230,12 @@ HRESULT TextureFromPixels(IDirect3DDevice9* device, const std::vector<std::uint3
     return D3D_OK;
 }
 
+// The reason an image was refused goes to the debugger output, as the D3DX debug messages do.
+void ReportRefusal(const char* what, const std::string& reason) {
+    const std::string line = std::string("D3DX: ") + what + ": " + reason + "\n";
+    OutputDebugStringA(line.c_str());
+}
+
 } // namespace
 
 HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, const char* fileName,
@@ -239,7 +247,9 @@ HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, const char* fileNam
     std::vector<std::uint32_t> pixels;
     UINT width = 0, height = 0;
     bool hasAlpha = false;
-    if (!platform::d3d::LoadImageFile(fileName, pixels, width, height, hasAlpha)) {
+    std::string error;
+    if (!platform::d3d::LoadImageFile(fileName, pixels, width, height, hasAlpha, &error)) {
+        ReportRefusal(fileName, error);
         return D3DERR_NOTAVAILABLE;
     }
     return TextureFromPixels(device, pixels, width, height, hasAlpha, texture);
@@ -254,7 +264,9 @@ HRESULT D3DXCreateTextureFromFileInMemory(IDirect3DDevice9* device, const void* 
     std::vector<std::uint32_t> pixels;
     UINT width = 0, height = 0;
     bool hasAlpha = false;
-    if (!platform::d3d::LoadImageMemory(data, size, pixels, width, height, hasAlpha)) {
+    std::string error;
+    if (!platform::d3d::LoadImageMemory(data, size, pixels, width, height, hasAlpha, &error)) {
+        ReportRefusal("image in memory", error);
         return D3DERR_NOTAVAILABLE;
     }
     return TextureFromPixels(device, pixels, width, height, hasAlpha, texture);

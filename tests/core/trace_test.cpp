@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using namespace core;
 using namespace core::debug;
@@ -88,6 +89,80 @@ TEST(Wildcard, MatchTable) {
             << "pattern '" << c.pattern << "' name '" << c.name << "'";
     }
     EXPECT_TRUE(WildcardMatch("level.cpp", 5, "level")); // only length bytes of the name count
+    // Many stars that almost match: answered at once, not by trying every way to split the name.
+    const std::string name(40, 'a');
+    std::string stars;
+    for (int i = 0; i < 12; ++i) {
+        stars += "*a";
+    }
+    EXPECT_FALSE(WildcardMatch(name.c_str(), name.size(), (stars + "b").c_str()));
+    EXPECT_TRUE(WildcardMatch(name.c_str(), name.size(), stars.c_str()));
+    EXPECT_FALSE(WildcardMatch((name + "@a").c_str(), name.size() + 2, (stars + "a").c_str()));
+}
+
+namespace {
+
+// The matcher as first written: try every length for each '*'. Exponential, but plain to read,
+// so it is the reference for every short pattern and name.
+bool ReferenceMatch(const char* name, std::size_t length, const char* pattern) {
+    for (std::size_t i = 0; i < length; ++i, ++pattern) {
+        const char p = *pattern;
+        if (p == '\0') {
+            return false;
+        }
+        if (p == '*') {
+            if (pattern[1] == '\0') {
+                return true;
+            }
+            for (std::size_t skip = 0; i + skip < length; ++skip) {
+                if (skip > 0 && name[i + skip - 1] == '@') {
+                    return false;
+                }
+                if (ReferenceMatch(name + i + skip, length - i - skip, pattern + 1)) {
+                    return true;
+                }
+            }
+            return false;
+        }
+        const bool same = p == name[i] || (name[i] >= 'A' && name[i] <= 'Z' && p == name[i] - 'A' + 'a');
+        if (p == '?' ? name[i] == '@' : !same) {
+            return false;
+        }
+    }
+    return *pattern == '\0' || (pattern[0] == '*' && pattern[1] == '\0');
+}
+
+// Every string up to `maxLength` characters over `letters`.
+std::vector<std::string> AllStrings(const std::string& letters, std::size_t maxLength) {
+    std::vector<std::string> out{""};
+    for (std::size_t from = 0; out.back().size() < maxLength;) {
+        const std::size_t to = out.size();
+        for (std::size_t k = from; k < to; ++k) {
+            for (char c : letters) {
+                out.push_back(out[k] + c);
+            }
+        }
+        from = to;
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(Wildcard, AgreesWithTheReferenceOnEveryShortCase) {
+    const std::vector<std::string> patterns = AllStrings("a?*@", 5);
+    const std::vector<std::string> names = AllStrings("ab@", 5);
+    int differences = 0;
+    for (const std::string& pattern : patterns) {
+        for (const std::string& name : names) {
+            const bool expected = ReferenceMatch(name.c_str(), name.size(), pattern.c_str());
+            if (WildcardMatch(name.c_str(), name.size(), pattern.c_str()) != expected &&
+                ++differences <= 10) {
+                ADD_FAILURE() << "pattern '" << pattern << "' name '" << name << "' should give " << expected;
+            }
+        }
+    }
+    EXPECT_EQ(differences, 0);
 }
 
 TEST(TraceFilter, PatternTable) {

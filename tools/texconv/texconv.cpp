@@ -72,8 +72,10 @@ int main(int argc, char** argv) {
 
     tools::TexImage image;
     bool hasAlpha = false;
-    if (!platform::d3d::LoadImageFile(input.c_str(), image.argb, image.width, image.height, hasAlpha)) {
-        std::fprintf(stderr, "texconv: cannot read image '%s'\n", input.c_str());
+    std::string error;
+    if (!platform::d3d::LoadImageFile(input.c_str(), image.argb, image.width, image.height, hasAlpha,
+                                      &error)) {
+        std::fprintf(stderr, "texconv: cannot read image '%s': %s\n", input.c_str(), error.c_str());
         return 1;
     }
     std::string base = name;

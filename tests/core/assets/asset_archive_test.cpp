@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <tuple>
 
@@ -485,17 +486,42 @@ TEST_F(DamagedArchive, SizesThatDisagreeAreRefused) {
     }
 }
 
-TEST_F(DamagedArchive, ShortDirectoryKeepsEarlierEntriesUnloadable) {
-    Blob file =
+TEST_F(DamagedArchive, DirectoryLongerThanTheFileIsRefusedWhole) {
+    const Blob good =
         Build(0x10300, {Plain("a#", FourCC("DATA"), Bytes("1")), Plain("b#", FourCC("DATA"), Bytes("2"))});
-    // Claim a third directory entry and cut the file inside it.
-    file[24] = 3;
-    file.resize(28 + 2 * 36 + 10);
-    OpenWith(file);
-    EXPECT_TRUE(assets_.Exists(tools::GuidFromName("a#")));
-    EXPECT_EQ(assets_.Load(tools::GuidFromName("a#"), 0), nullptr);
-    Guid found;
-    EXPECT_FALSE(assets_.FindByName("a#", &found)) << "names are not read";
+    struct Case {
+        const char* what;
+        std::uint8_t countByte; // the top or bottom byte of the count at offset 24
+        std::uint64_t fileSize;
+        const char* trace;
+    };
+    const Case cases[] = {
+        {"a third entry claimed, the file cut inside it", 3, 28 + 2 * 36 + 10,
+         "(3 directory entries, room for 2)"},
+        // Sparse: the size costs no disk, and reading 29 million entries of zeros would take seconds.
+        {"count 0xFFFFFFFF in a 1 GiB file", 0xFF, std::uint64_t{1} << 30,
+         "(4294967295 directory entries, room for 29826161)"},
+    };
+    for (const Case& c : cases) {
+        TempWorkDir dir;
+        Blob file = good;
+        if (c.countByte == 0xFF) {
+            std::memset(file.data() + 24, 0xFF, 4);
+        } else {
+            file[24] = c.countByte;
+        }
+        file.resize(std::min<std::uint64_t>(file.size(), c.fileSize));
+        assettest::WriteFileBytes(dir.File("a.ast"), file);
+        std::filesystem::resize_file(dir.File("a.ast"), c.fileSize);
+        core::CAssetAST assets;
+        assets.Open(nullptr, dir.File("a.ast").c_str(), 0, 0, 0);
+        EXPECT_FALSE(assets.Exists(tools::GuidFromName("a#"))) << c.what << ": no entry is listed";
+        Guid found;
+        EXPECT_FALSE(assets.FindByName("a#", &found)) << c.what;
+        const std::string trace = dir.TraceText();
+        EXPECT_EQ(trace.rfind("assetOpen: ", 0), 0u) << trace;
+        EXPECT_NE(trace.find(std::string(c.trace) + " - AST file is DAMAGED!\n"), std::string::npos) << trace;
+    }
 }
 
 TEST_F(DamagedArchive, BadHeadersSkipTheFile) {

@@ -8,7 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -93,6 +97,106 @@ TEST_F(XmlDoc, FindAttributeCountsRepeatedNames) {
     EXPECT_EQ(e.GetIntAttribute("a", 0, 0), 1);
     EXPECT_EQ(e.GetIntAttribute("a", 0, 1), 3);
     EXPECT_EQ(e.GetIntAttribute("a", -1, 2), -1);
+}
+
+// Depth-first, every node the walk hands out as "name:text".
+std::vector<std::string> Walk(XmlNodeRef node) {
+    std::vector<std::string> seen;
+    std::vector<XmlNodeRef> stack;
+    for (; !node.IsNull(); node = node.GetNext()) {
+        stack.push_back(node);
+    }
+    std::reverse(stack.begin(), stack.end());
+    while (!stack.empty()) {
+        const XmlNodeRef at = stack.back();
+        stack.pop_back();
+        seen.push_back(std::string(at.GetName()) + ":" + at.GetText());
+        std::vector<XmlNodeRef> children;
+        for (XmlNodeRef c = at.GetFirstChild(); !c.IsNull(); c = c.GetNext()) {
+            children.push_back(c);
+        }
+        stack.insert(stack.end(), children.rbegin(), children.rend());
+    }
+    return seen;
+}
+
+TEST_F(XmlDoc, WalkStepsOverEntityReferencesAndTheDtd) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> walk;
+    };
+    const Case cases[] = {
+        // An entity reference whose declaration is followed by an attribute list declaration:
+        // entering the reference once led to reading that declaration as a text node.
+        {R"(<!DOCTYPE m [<!ENTITY e "x"><!ATTLIST m a CDATA "d">]><m>&e;</m>)", {"m:"}},
+        // A CDATA section has no name.
+        {R"(<!DOCTYPE m [<!ENTITY e "<n>y</n>">]><m>a&e;b<!--c--><![CDATA[d]]><?p q?><n>&e;</n></m>)",
+         {"m:a", "text:a", "text:b", "comment:c", ":d", "p:q", "n:"}},
+        {R"(<!DOCTYPE m [<!ENTITY e "x"><!-- in the DTD -->]><!-- before --><m/><!-- after -->)",
+         {"comment: before ", "m:", "comment: after "}},
+    };
+    for (const Case& c : cases) {
+        Parse(c.text);
+        ASSERT_NE(doc_, nullptr) << c.text;
+        // From the document itself, so the DTD is among the children.
+        const XmlNodeRef document(reinterpret_cast<xmlNode*>(doc_));
+        EXPECT_EQ(Walk(document.GetFirstChild()), c.walk) << c.text;
+        xmlFreeDoc(doc_);
+        doc_ = nullptr;
+    }
+    // A handle made on a reference or a declaration by hand reads as empty and leads nowhere.
+    const XmlNodeRef m = Parse(R"(<!DOCTYPE m [<!ENTITY e "x">]><m a="&e;" b="1&e;" c="&e;2">&e;</m>)");
+    ASSERT_EQ(m.Node()->children->type, XML_ENTITY_REF_NODE);
+    const XmlNodeRef reference(m.Node()->children);
+    EXPECT_STREQ(reference.GetText(), "");
+    EXPECT_TRUE(reference.GetFirstChild().IsNull());
+    const XmlNodeRef dtd(reinterpret_cast<xmlNode*>(doc_->intSubset));
+    EXPECT_TRUE(dtd.GetFirstChild().IsNull());
+    EXPECT_STREQ(dtd.GetText(), "");
+    EXPECT_STREQ(m.GetStringAttribute("a", "none"), "none") << "a value made only of references";
+    EXPECT_STREQ(m.GetStringAttribute("b"), "1");
+    EXPECT_STREQ(m.GetStringAttribute("c"), "2");
+}
+
+int g_externalLoads = 0;
+xmlExternalEntityLoader g_defaultLoader = nullptr;
+
+xmlParserInputPtr CountingLoader(const char* url, const char* id, xmlParserCtxtPtr context) {
+    ++g_externalLoads;
+    return g_defaultLoader(url, id, context);
+}
+
+// Files are parsed without options, as the game does: no external entity, external DTD subset
+// or parameter entity is fetched, so a document cannot pull a local file into the game.
+TEST_F(XmlDoc, ExternalEntitiesAreNotRead) {
+    assettest::TempWorkDir dir;
+    assettest::WriteFileBytes(dir.File("leak.dtd"), assettest::Bytes(R"(<!ENTITY leak "KB-SECRET">)"));
+    assettest::WriteFileBytes(dir.File("secret.txt"), assettest::Bytes("KB-SECRET"));
+    const std::string dtd = "file://" + dir.File("leak.dtd");
+    const std::string secret = "file://" + dir.File("secret.txt");
+    const std::string cases[] = {
+        "<!DOCTYPE m [<!ENTITY e SYSTEM \"" + secret + "\">]><m>&e;</m>",
+        "<!DOCTYPE m [<!ENTITY % p SYSTEM \"" + dtd + "\"> %p;]><m/>",
+        "<!DOCTYPE m SYSTEM \"" + dtd + "\"><m>&leak;</m>",
+    };
+    g_defaultLoader = xmlGetExternalEntityLoader();
+    xmlSetExternalEntityLoader(CountingLoader);
+    for (const std::string& text : cases) {
+        g_externalLoads = 0;
+        const XmlNodeRef m = Parse(text);
+        ASSERT_FALSE(m.IsNull()) << text;
+        EXPECT_EQ(g_externalLoads, 0) << text;
+        for (const std::string& seen : Walk(m)) {
+            EXPECT_EQ(seen.find("KB-SECRET"), std::string::npos) << text;
+        }
+        xmlChar* content = xmlNodeGetContent(m.Node());
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(content)).find("KB-SECRET"), std::string::npos)
+            << text;
+        xmlFree(content);
+        xmlFreeDoc(doc_);
+        doc_ = nullptr;
+    }
+    xmlSetExternalEntityLoader(g_defaultLoader);
 }
 
 TEST(ParseArgbColor, Table) {
