@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace platform {
 
@@ -64,6 +65,23 @@ bool HeadlessDriverRequested() {
     return requested != nullptr && requested[0] != '\0';
 }
 
+// With DISPLAY set, an X server that refused the connection for a moment (a busy one) is asked
+// again a few times, on X alone.
+bool RetryX11() {
+    const char* display = SDL_getenv("DISPLAY");
+    if (display == nullptr || display[0] == '\0') {
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    bool up = false;
+    for (int attempt = 0; attempt < 3 && !up; ++attempt) {
+        SDL_Delay(25u << attempt);
+        up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    return up;
+}
+
 } // namespace
 
 std::string Utf8FromWide(const char16_t* text) {
@@ -117,11 +135,15 @@ bool WindowSystem::EnsureVideo() {
     // unseen and never end. They are used only when SDL_VIDEODRIVER asks for them.
     if (const char* driver = SDL_GetCurrentVideoDriver();
         driver != nullptr && IsHeadlessDriver(driver) && !HeadlessDriverRequested()) {
+        const std::string headless = driver;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        std::fprintf(stderr, "window: no display (set DISPLAY, or SDL_VIDEODRIVER=%s to run without one)\n",
-                     driver);
-        videoFailed_ = true;
-        return false;
+        if (!RetryX11()) {
+            std::fprintf(stderr,
+                         "window: no display (set DISPLAY, or SDL_VIDEODRIVER=%s to run without one)\n",
+                         headless.c_str());
+            videoFailed_ = true;
+            return false;
+        }
     }
     video_ = true;
     const SDL_Keymod mod = SDL_GetModState();

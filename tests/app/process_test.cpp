@@ -189,10 +189,13 @@ TEST(GameProcess, ReadsAndWritesItsOptionsBesideItself) {
     std::filesystem::remove_all(folder);
 }
 
-// No DISPLAY and no SDL_VIDEODRIVER: there is nowhere to show the window, so start-up fails as a
-// failed device does (exit 0, no window), with the reason on standard error, instead of running
-// unseen on a display-less driver.
-TEST(GameProcess, WithoutADisplayEndsByItselfWithTheFailurePath) {
+// No display to be had and no SDL_VIDEODRIVER: there is nowhere to show the window, so start-up
+// fails as a failed device does (exit 0, no window), with the reason on standard error, instead of
+// running unseen on a display-less driver. An X server that does not answer is asked again a few
+// times first.
+class NoDisplay : public testing::TestWithParam<const char*> {};
+
+TEST_P(NoDisplay, StartEndsByItselfWithTheFailurePath) {
     const char* bin = std::getenv("KB_BIN_DIR");
     if (bin == nullptr) {
         GTEST_SKIP() << "needs KB_BIN_DIR";
@@ -207,7 +210,11 @@ TEST(GameProcess, WithoutADisplayEndsByItselfWithTheFailurePath) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        unsetenv("DISPLAY");
+        if (GetParam()[0] != '\0') {
+            setenv("DISPLAY", GetParam(), 1);
+        } else {
+            unsetenv("DISPLAY");
+        }
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("SDL_VIDEODRIVER");
         const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -228,5 +235,10 @@ TEST(GameProcess, WithoutADisplayEndsByItselfWithTheFailurePath) {
     EXPECT_NE(text.str().find("no display"), std::string::npos) << text.str();
     std::filesystem::remove_all(folder);
 }
+
+// No DISPLAY at all; a DISPLAY whose server is not there.
+INSTANTIATE_TEST_SUITE_P(GameProcess, NoDisplay, testing::Values("", ":7391"), [](const auto& info) {
+    return std::string(info.index == 0 ? "unset" : "absent_server");
+});
 
 } // namespace
