@@ -62,8 +62,8 @@ def pictures():
             "Special of figure %s: a gem turning, 16 frames of 32 x 32" % fig, frames=16)
     add("tex/craft_dead#", 1024, 64, craft.dead_sheet, "The wrecked craft, turning and burning: 16 frames", frames=16)
     # Enemies.
-    add("tex/enemy#", 1024, 64, creatures.enemy_sheet, "Enemy beetle: 16 facings of 64 x 64, frame k heads 225 - 22.5 k degrees",
-        frames=16)
+    add("tex/enemy#", 1024, 64, creatures.enemy_sheet,
+        "Enemy beetle: 16 facings of 64 x 64, frame k heads 225 - 22.5 k degrees", frames=16)
     add("tex/enemy_dead#", 1024, 64, creatures.enemy_dead_sheet, "Enemy beetle, beaten: 16 frames", frames=16)
     add("tex/sentry#", 1024, 64, creatures.sentry_sheet, "Sentry crystal: 16 frames turning", frames=16)
     add("tex/shot#", 64, 16, pickups.shot, "Craft shot: 4 frames of 16 x 16", frames=4)
@@ -95,8 +95,8 @@ def pictures():
     add("tex/bumper#", 512, 64, props.bumper, "Bumper post: 8 frames of 64 x 64, ground point (32, 40)", frames=8)
     add("tex/teleporter#", 1024, 64, props.teleporter, "Teleporter pad: 16 frames, ground point (32, 40)", frames=16)
     add("tex/teleporter_active#", 1024, 64, props.teleporter_active, "Teleporter sending: 16 frames", frames=16)
-    add("tex/teleporter_target#", 1024, 32, props.teleporter_target, "Teleporter target: 16 frames of 64 x 32, centre (32, 16)",
-        frames=16)
+    add("tex/teleporter_target#", 1024, 32, props.teleporter_target,
+        "Teleporter target: 16 frames of 64 x 32, centre (32, 16)", frames=16)
     add("tex/goal#", 1024, 64, props.goal, "Level end beacon: 16 frames, ground point (32, 48)", frames=16)
     # Floors.
     add("tex/floor_ice#", 128, 128, floors.ice, "Slippery floor, tiles seamlessly")
