@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace menusystem {
 
@@ -50,6 +51,13 @@ bool PictureSize(const core::Guid& guid, float& width, float& height) {
     return true;
 }
 
+// A duration in seconds; one that is not a finite number ("nan", "inf") counts as 0, so no page
+// lasts forever and no brightness is undefined.
+float ReadDuration(const core::XmlNodeRef& node, const char* name) {
+    const float seconds = node.GetFloatAttribute(name);
+    return std::isfinite(seconds) ? seconds : 0.0f;
+}
+
 void ReadItem(const core::XmlNodeRef& node, IntroItem& item) {
     item.textureFile = node.GetStringAttribute("texture");
     item.texture = TextureGuid(item.textureFile);
@@ -69,9 +77,9 @@ void ReadPage(const core::XmlNodeRef& node, IntroPage& page) {
     if (!page.textureFile.empty()) {
         page.texture = TextureGuid(page.textureFile);
     }
-    page.durations[IntroLoader::kFadeIn] = node.GetFloatAttribute("fadeIn");
-    page.durations[IntroLoader::kShow] = node.GetFloatAttribute("showtime");
-    page.durations[IntroLoader::kFadeOut] = node.GetFloatAttribute("fadeOut");
+    page.durations[IntroLoader::kFadeIn] = ReadDuration(node, "fadeIn");
+    page.durations[IntroLoader::kShow] = ReadDuration(node, "showtime");
+    page.durations[IntroLoader::kFadeOut] = ReadDuration(node, "fadeOut");
     page.music = core::ReadGuidAttribute(node, "music");
     for (core::XmlNodeRef child = node.GetFirstChild(); child; child = child.GetNext()) {
         if (child.IsElement("item")) {
@@ -177,13 +185,14 @@ double IntroLoader::Brightness() const {
     }
     const IntroPage& page = *pages_[currentPage_];
     const double c = std::max(countdown_, 0.0);
+    double t = 1.0;
     if (phase_ == kFadeIn && page.durations[kFadeIn] > 0.0f) {
-        return std::clamp(1.0 - c / page.durations[kFadeIn], 0.0, 1.0);
+        t = 1.0 - c / page.durations[kFadeIn];
+    } else if (phase_ == kFadeOut && page.durations[kFadeOut] > 0.0f) {
+        t = c / page.durations[kFadeOut];
     }
-    if (phase_ == kFadeOut && page.durations[kFadeOut] > 0.0f) {
-        return std::clamp(c / page.durations[kFadeOut], 0.0, 1.0);
-    }
-    return 1.0;
+    // Held in 0..1; a clock that is not a number gives black.
+    return t >= 0.0 ? std::min(t, 1.0) : 0.0;
 }
 
 void IntroLoader::Render() {

@@ -50,7 +50,7 @@ struct IntroPage {
     renderengine::render::ColorArgb colorTop = 0;
     renderengine::render::ColorArgb colorRight = 0;
     renderengine::render::ColorArgb colorBottom = 0;
-    // Seconds of each phase: fade-in, show, fade-out.
+    // Seconds of each phase: fade-in, show, fade-out (a value that is not a finite number is 0).
     float durations[3] = {0.0f, 0.0f, 0.0f};
     std::vector<IntroItem> items;
 };

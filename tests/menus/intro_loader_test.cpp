@@ -102,6 +102,19 @@ TEST_F(Intro, EscapeStartsTheFadeOutOnce) {
     EXPECT_DOUBLE_EQ(intro.Brightness(), 1.0);
 }
 
+TEST_F(Intro, DurationsThatAreNoNumbersCountAsNothing) {
+    IntroLoader intro;
+    ASSERT_TRUE(
+        intro.LoadDocument(Parse(R"(<Intro><intro fadeIn="nan" showtime="inf" fadeOut="-inf"/></Intro>)")));
+    for (float seconds : intro.Page(0)->durations) {
+        EXPECT_EQ(seconds, 0.0f);
+    }
+    EXPECT_DOUBLE_EQ(intro.Brightness(), 1.0);
+    EXPECT_TRUE(intro.Update(0.01));
+    EXPECT_TRUE(intro.Update(0.01));
+    EXPECT_FALSE(intro.Update(0.01));
+}
+
 TEST_F(Intro, WithoutPagesItEndsAtOnceAndDrawsNothing) {
     IntroLoader empty;
     EXPECT_TRUE(empty.LoadDocument(Parse("<Intro><page/></Intro>")));
