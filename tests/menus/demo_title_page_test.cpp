@@ -56,6 +56,7 @@ protected:
     }
     void TearDown() override {
         SetModifiers(false, false);
+        platform::KeepClipboardInProcess(false);
         intro.reset();
         page.reset();
         manager.reset();
@@ -265,6 +266,8 @@ TEST_F(DemoTitlePage, SliderSetsTheEffectsVolumeAndUnchecksTips) {
 }
 
 TEST_F(DemoTitlePage, ProfilePageTakesANameACraftAndAStage) {
+    // The clipboard of the process: other tests on the display use the desktop's at the same time.
+    platform::KeepClipboardInProcess(true);
     Settle("");
     Click(290, 250); // "Pilot profile"
     Frame(0.3, "_leaving");

@@ -13,6 +13,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     SDL_SetClipboardText(argv[1]);
+    // Asking for it back waits for the display to have made this program the owner.
+    for (int tries = 0; tries < 100 && SDL_HasClipboardText() != SDL_TRUE; ++tries) {
+        SDL_Delay(5);
+    }
     std::printf("set\n");
     std::fflush(stdout);
     char command[64] = {};

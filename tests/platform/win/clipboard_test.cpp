@@ -112,6 +112,8 @@ TEST(ClipboardWithAnotherProgram, TextGoesBothWays) {
     GlobalUnlock(block);
     SetClipboardData(CF_UNICODETEXT, block);
     CloseClipboard();
+    // Read back here first: the display has then made this program the owner.
+    EXPECT_EQ(ReadClipboard(), name);
     peer.Send("read\n");
     EXPECT_EQ(peer.Line(), "Ada Lovela");
 }
