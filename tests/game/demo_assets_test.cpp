@@ -1,7 +1,8 @@
-// The demo content is complete: every archive entry that "levels.xml" and "objects.xml" name is in
-// the archives beside the game with the type its prefix promises, so is every picture their
-// particle effects use, the level selection's stage pictures are there, and every sprite sheet
-// is cut into the frames its picture was drawn in, the way its renderer record says.
+// The demo content is complete: every archive entry that "levels.xml", "objects.xml" and
+// "intro.xml" name is in the archives beside the game with the type its prefix promises, so is
+// every picture their particle effects use, the intro's pictures lie beside the game, the level
+// selection's stage pictures are there, and every sprite sheet is cut into the frames its picture
+// was drawn in, the way its renderer record says.
 
 #include "core/asset.h"
 #include "game_test_support.h"
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -116,11 +118,11 @@ bool TextureSize(const core::Guid& guid, std::uint32_t* width, std::uint32_t* he
 
 TEST_F(DemoAssets, EveryAssetTheDataNamesIsInTheArchive) {
     std::set<std::string> names;
-    for (const char* file : {"levels.xml", "objects.xml"}) {
+    for (const char* file : {"levels.xml", "objects.xml", "intro.xml"}) {
         xmlNodePtr root = Root(file);
         ASSERT_NE(root, nullptr);
         const std::set<std::string> found = NamedAssets(root);
-        EXPECT_GT(found.size(), 5u) << file;
+        EXPECT_GT(found.size(), std::strcmp(file, "intro.xml") == 0 ? 0u : 5u) << file;
         names.insert(found.begin(), found.end());
     }
     for (const std::string& name : names) {
@@ -148,6 +150,16 @@ TEST_F(DemoAssets, EveryAssetTheDataNamesIsInTheArchive) {
         }
         core::AssetFreeBlock(block);
     }
+    // The intro reads its pictures from files beside the game.
+    int pictures = 0;
+    ForEachElement(Root("intro.xml"), [&](xmlNodePtr element) {
+        const std::string texture = Attr(element, "texture");
+        if (!texture.empty()) {
+            ++pictures;
+            EXPECT_TRUE(std::filesystem::is_regular_file(bin_ + "/" + texture)) << texture;
+        }
+    });
+    EXPECT_GT(pictures, 0);
     // The level selection looks its stage pictures up by these names.
     for (const char* name : {"levelmenu_bg02_jungle.tga", "levelmenu_bg03_underwater.tga"}) {
         core::Guid guid;

@@ -1,9 +1,11 @@
 // The demo levels as the build compiled them from their Tiled maps: each level of levels.xml has
-// its file, loads with the demo objects.xml without an error, and the Tiled object types agree
-// with objects.xml.
+// its file and each file its level, every object a level places is a kind of objects.xml, each
+// level loads with the demo objects.xml without an error, and the Tiled object types agree with
+// objects.xml.
 
 #include "game/level.h"
 #include "game/level_database.h"
+#include "game/level_file.h"
 #include "game/objects/object_database.h"
 #include "game/objects/player.h"
 #include "game_test_support.h"
@@ -49,6 +51,33 @@ TEST_F(DemoLevels, EveryLevelOfTheDatabaseLoadsWithoutAnError) {
         EXPECT_GT(level->player->position.x, 0.0f) << name;
     }
     EXPECT_EQ(folder_.TraceText().find("#err"), std::string::npos) << folder_.TraceText();
+}
+
+TEST_F(DemoLevels, EveryLevelHasItsFileAndEveryObjectItsKind) {
+    LevelDatabase db;
+    ASSERT_TRUE(db.Load((bin_ + "/levels.xml").c_str()));
+    ObjectDatabase objects;
+    LoadObjectsXml(objects, (bin_ + "/objects.xml").c_str());
+    std::set<std::string> named;
+    for (int i = 0; i < db.GetLevelCount(); ++i) {
+        named.insert(LevelDatabase::LevelName(i) + ".lvl");
+    }
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(bin_ + "/levels")) {
+        files.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(files, named) << "a level of levels.xml without its file, or a level file no level names";
+    for (const std::string& name : files) {
+        LevelFile file;
+        std::string error;
+        ASSERT_TRUE(ReadLevelFile(bin_ + "/levels/" + name, file, error)) << name << ": " << error;
+        for (const LevelObjectRecord& object : file.objects) {
+            // The loader drops 17 and 28 without looking them up; a level of ours places neither.
+            EXPECT_NE(FindObjectDataOrNull(objects, object.type), nullptr)
+                << name << " places editorID " << int{object.type} << " at " << object.x << ", " << object.z
+                << ", which objects.xml lacks";
+        }
+    }
 }
 
 TEST_F(DemoLevels, TheTiledObjectTypesAreTheKindsOfObjectsXml) {

@@ -1,9 +1,9 @@
 // The first demo level as the build compiled it from its Tiled map, with its record from
 // levels.xml and the demo archive's ground and wall textures, loaded and drawn under the game
-// camera on the OpenGL device: ground where the map has ground, its holes open, its walls
-// standing with their faces and tops cut from the wall texture by their masks, so that runs of
-// walls join without seams and only a run's own ends and back edges are outlined. Saved as
-// level_demo_terrain_walls.png.
+// camera on the OpenGL device: ground where the map has ground, its holes open (the empty
+// corner beside its L-shaped path), its walls standing with their faces and tops cut from the wall
+// texture by their masks, so that runs of walls join without seams and only a run's own ends and
+// back edges are outlined. Saved as level_demo_terrain_walls.png.
 
 #include "core/asset.h"
 #include "core/crc32.h"
@@ -110,8 +110,8 @@ TEST_F(LevelPixels, TheDemoLevelsTerrainAndWalls) {
     std::unique_ptr<Level> level(
         Level::Build("Level001", file, record, rig.device, (bin_ + "/objects.xml").c_str()));
     gametest::PixelFrame frame(rig.device, kWidth, kHeight);
-    // The level is 30 x 14 cells: look at the west half, where the hole and the wall block are.
-    ASSERT_TRUE(frame.Begin(0xFF000000u, {288.0f, 0.0f, 224.0f}));
+    // The level is 24 x 14 cells: look at its middle, where the path turns beside the hole.
+    ASSERT_TRUE(frame.Begin(0xFF000000u, {352.0f, 0.0f, 224.0f}));
     level->Render(0.0);
     ASSERT_TRUE(frame.End("level_demo_terrain_walls"));
 
@@ -123,24 +123,25 @@ TEST_F(LevelPixels, TheDemoLevelsTerrainAndWalls) {
         }
     }
     auto isWall = [&](int x, int z) { return walls.count({x, z}) != 0; };
-    ASSERT_TRUE(isWall(10, 10) && isWall(11, 10) && isWall(10, 11) && !isWall(10, 8));
+    // The wall along the path's far side (row 6) meets the wall beside the turn (column 17).
+    ASSERT_TRUE(isWall(16, 6) && isWall(17, 6) && isWall(17, 7) && !isWall(10, 5));
 
     int x = 0;
     int y = 0;
     // The map's rows run the other way in the level: map row r is level row 13 - r.
-    // A ground cell in the open (map cell 4, 10): the jungle ground, green.
-    frame.Project({4 * 32 + 16, 0.0f, 3 * 32 + 16}, x, y);
+    // A ground cell on the path (map cell 5, 10): the jungle ground, green.
+    frame.Project({5 * 32 + 16, 0.0f, 3 * 32 + 16}, x, y);
     const std::uint32_t ground = frame.Pixel(x, y);
     EXPECT_GT(Channel(ground, 8), Channel(ground, 16)) << std::hex << ground;
     EXPECT_GT(Channel(ground, 8), Channel(ground, 0)) << std::hex << ground;
-    // The hole (cells 12-15 of the map's last row) shows the clear colour.
-    frame.Project({13 * 32 + 16, 0.0f, 16.0f}, x, y);
+    // The hole (the map's top-left corner, cells 0-16 of rows 0-6) shows the clear colour.
+    frame.Project({5 * 32 + 16, 0.0f, 10 * 32 + 16}, x, y);
     EXPECT_EQ(frame.Pixel(x, y) & 0xFFFFFFu, 0u);
 
     // The middle of a wall's top shows the middle of the top tile of its mask: the mask's bits
     // say which neighbours are walls (1 -x, 2 +x, 4 -z, 8 +z), and tile m lies at column m mod 8,
     // row 4 + m div 8 of 32-texel tiles.
-    for (const auto& [cx, cz] : {std::pair{10, 10}, std::pair{12, 11}, std::pair{8, 12}, std::pair{19, 9}}) {
+    for (const auto& [cx, cz] : {std::pair{17, 6}, std::pair{10, 6}, std::pair{17, 10}, std::pair{23, 3}}) {
         SCOPED_TRACE(testing::Message() << "wall top at cell " << cx << ", " << cz);
         ASSERT_TRUE(isWall(cx, cz));
         const int mask = (isWall(cx - 1, cz) ? 1 : 0) | (isWall(cx + 1, cz) ? 2 : 0) |
@@ -160,10 +161,10 @@ TEST_F(LevelPixels, TheDemoLevelsTerrainAndWalls) {
         bool outlined;
         const char* what;
     };
-    const Edge edges[] = {{11 * 32, 10 * 32 + 16, true, false, "seam between two tops along x"},
-                          {10 * 32 + 16, 11 * 32, false, false, "seam between two tops along z"},
-                          {20 * 32, 10 * 32 + 16, true, true, "the block's back edge on +x"},
-                          {4 * 32 + 16, 14 * 32, false, true, "the outer wall's back edge on +z"}};
+    const Edge edges[] = {{17 * 32, 6 * 32 + 16, true, false, "seam between two tops along x"},
+                          {17 * 32 + 16, 7 * 32, false, false, "seam between two tops along z"},
+                          {18 * 32, 9 * 32 + 16, true, true, "the turn's wall, back edge on +x"},
+                          {20 * 32 + 16, 14 * 32, false, true, "the outer wall's back edge on +z"}};
     for (const Edge& edge : edges) {
         int darkest = 255;
         for (float d = -3.0f; d <= 3.0f; d += 0.5f) {
@@ -177,12 +178,13 @@ TEST_F(LevelPixels, TheDemoLevelsTerrainAndWalls) {
             EXPECT_GT(darkest, 70) << edge.what;
         }
     }
-    // The block's -z face and its -x face, a quarter up: the stone of the face rows the mask
-    // picks (0-64 where the face runs on into a neighbour's, 64-128 where it ends, with the end
-    // outlined), shaded lighter on the -x side than on the -z side.
-    frame.Project({10 * 32 + 16, 16.0f, 9 * 32}, x, y);
+    // The -z face of the path's far wall and the -x face of the turn's wall (over the hole), a
+    // quarter up: the stone of the face rows the mask picks (0-64 where the face runs on into a
+    // neighbour's, 64-128 where it ends, with the end outlined), shaded lighter on the -x side
+    // than on the -z side.
+    frame.Project({10 * 32 + 16, 16.0f, 6 * 32}, x, y);
     const std::uint32_t faceZ = gametest::MeanPixel(frame, x, y, 3);
-    frame.Project({8 * 32, 16.0f, 10 * 32 + 16}, x, y);
+    frame.Project({17 * 32, 16.0f, 10 * 32 + 16}, x, y);
     const std::uint32_t faceX = gametest::MeanPixel(frame, x, y, 3);
     EXPECT_TRUE(Near(faceZ, wall.Mean(132, 90, 156, 110), 30)) << std::hex << faceZ;
     EXPECT_TRUE(Near(faceX, wall.Mean(4, 90, 28, 110), 30)) << std::hex << faceX;
