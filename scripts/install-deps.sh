@@ -13,6 +13,8 @@ PACKAGES=(
   libopenal-dev libopenal1 libalut-dev libvorbis-dev libogg-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils sox
+  # the end-to-end test: real X input and screenshots of the running game
+  xdotool imagemagick
   # content pipeline: SVG pictures rendered at build time
   librsvg2-bin
   # content pipeline: the picture and tune generators (standard library only)
