@@ -78,7 +78,8 @@ TEST(ObjectPixels, EveryKindStandsOnAFlatLevel) {
         const std::string objectsXml = ObjectsXmlWithGuids(std::string(bin) + "/objects.xml");
 
         LevelFile file = MakeFlatLevelFile(20, 14);
-        file.startX = 17 * 32;
+        // The craft starts clear of every object: it touches what it stands on in its first update.
+        file.startX = 19 * 32 + 16;
         file.startZ = 2 * 32;
         const LevelFile empty = file;
         std::vector<renderengine::render::Vec3> places;
