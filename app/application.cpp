@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/main_window.h"
+#include "app/splash.h"
 #include "app/stopwatch.h"
 #include "app/title_page.h"
 #include "core/asset.h"
@@ -135,8 +136,8 @@ void MainLoop() {
 }
 
 void AppFrame(double dt) {
-    (void)dt;
     // game: when a session exists, GameSession::Update(dt).
+    UpdateTitlePage(dt);
     if (g_mainWindow != nullptr && g_mainWindow->visible != 0 && g_app->graphics != nullptr) {
         g_app->graphics->BeginFrame(0xFF000000u);
         // game: GameSession::Render(dt) when a session exists.
@@ -196,9 +197,11 @@ bool ToggleFullscreen() {
 }
 
 int WinMain(HINSTANCE instance, HINSTANCE, char*, int) {
-    // splash: SplashCreate(instance).
+    // The splash picks its picture at random, so the generator is seeded before it.
+    platform::srand(GetTickCount());
+    SplashCreate(instance);
     const bool ok = AppCreate(instance);
-    // splash: destroy the splash window and its bitmap.
+    SplashDestroy();
     if (ok) {
         MainLoop();
         AppShutdown();

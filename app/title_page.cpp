@@ -3,18 +3,30 @@
 #include "app/application.h"
 #include "app/ui_sound.h"
 #include "core/crc32.h"
+#include "core/xml_input.h"
 #include "menus/check_box.h"
+#include "menus/combo_box.h"
+#include "menus/edit_box.h"
+#include "menus/intro_loader.h"
+#include "menus/list_box.h"
 #include "menus/menu.h"
 #include "menus/menu_description.h"
 #include "menus/menu_manager.h"
 #include "menus/slider.h"
 #include "menus/static_control.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
 
 TitlePage* g_titlePage = nullptr;
+menusystem::IntroLoader* g_intro = nullptr;
+
+// The session holds each frame's time to this.
+constexpr double kLongestFrame = 0.1;
+// As the game's profile names: 10 characters and the terminator.
+constexpr std::int32_t kNameCapacity = 11;
 
 std::uint32_t Id(const char* name) {
     return core::Crc32String(name);
@@ -56,7 +68,68 @@ bool TitlePage::ShowPage(std::uint32_t pageId) {
     if (pageId == Id("title") && menu != nullptr) {
         ApplyChoices(*menu);
     }
+    if (pageId == Id("profile") && menu != nullptr) {
+        FillProfile(*menu);
+    }
     return true;
+}
+
+void TitlePage::FillProfile(menusystem::CMenu& menu) {
+    auto* edit = dynamic_cast<menusystem::CEditBox*>(menu.GetControl(Id("name_edit")));
+    if (edit == nullptr) {
+        return;
+    }
+    if (namePrompt_.empty()) {
+        namePrompt_ = edit->GetText();
+    }
+    edit->SetMaxLength(kNameCapacity);
+    if (!pilotName_.empty()) {
+        edit->SetText(pilotName_.c_str());
+    }
+    ShowSummary(menu);
+}
+
+void TitlePage::OnNameEvent(std::uint32_t eventCode, menusystem::CControl* control) {
+    auto* edit = dynamic_cast<menusystem::CEditBox*>(control);
+    if (edit == nullptr || edit->menu == nullptr) {
+        return;
+    }
+    const std::u16string text = edit->GetText();
+    const bool blank = text.find_first_not_of(u' ') == std::u16string::npos;
+    if (eventCode == menusystem::EventEditFocusIn && text == namePrompt_) {
+        edit->SetText(u"");
+    } else if (eventCode == menusystem::EventEditFocusOut && blank) {
+        edit->SetText(namePrompt_.c_str());
+    } else if (eventCode == menusystem::EventEditChanged || eventCode == menusystem::EventEditString) {
+        pilotName_ = blank ? std::u16string() : text;
+    }
+    ShowSummary(*edit->menu);
+}
+
+void TitlePage::ShowSummary(menusystem::CMenu& menu) const {
+    auto* summary = dynamic_cast<menusystem::CStatic*>(menu.GetControl(Id("pilot_summary")));
+    const auto* crafts = dynamic_cast<menusystem::CListBox*>(menu.GetControl(Id("craft_list")));
+    const auto* stages = dynamic_cast<menusystem::CComboBox*>(menu.GetControl(Id("stage_combo")));
+    if (summary == nullptr || crafts == nullptr || stages == nullptr) {
+        return;
+    }
+    const menusystem::ListBoxItem* craft =
+        crafts->GetSelectedIndex() >= 0
+            ? crafts->GetItem(static_cast<std::size_t>(crafts->GetSelectedIndex()))
+            : nullptr;
+    const menusystem::ListBoxItem* stage =
+        stages->GetSelectedIndex() >= 0
+            ? stages->GetItem(static_cast<std::size_t>(stages->GetSelectedIndex()))
+            : nullptr;
+    std::u16string line = pilotName_.empty() ? u"A new pilot" : pilotName_;
+    line += u" flies ";
+    line += craft != nullptr ? craft->text : u"a craft still to pick";
+    if (stage != nullptr) {
+        line += u" from ";
+        line += stage->text;
+    }
+    line += u".";
+    summary->SetText(line.c_str());
 }
 
 void TitlePage::Render(double dt) {
@@ -106,7 +179,9 @@ void TitlePage::OnEvent(std::uint32_t eventCode, std::uint32_t controlId, menusy
     switch (eventCode) {
     case menusystem::EventButtonClicked:
         pressed_ = controlId;
-        if (controlId == Id("help_button")) {
+        if (controlId == Id("profile_button")) {
+            ShowPage(Id("profile"));
+        } else if (controlId == Id("help_button")) {
             ShowPage(Id("help"));
         } else if (controlId == Id("credits_button")) {
             ShowPage(Id("credits"));
@@ -149,15 +224,26 @@ void TitlePage::OnEvent(std::uint32_t eventCode, std::uint32_t controlId, menusy
             ShowVolume(*menu);
         }
         break;
+    case menusystem::EventEditFocusIn:
+    case menusystem::EventEditFocusOut:
+    case menusystem::EventEditChanged:
+    case menusystem::EventEditString:
+        OnNameEvent(eventCode, control);
+        break;
+    case menusystem::EventListSelection:
+    case menusystem::EventComboSelectionChanged:
+        if (menu != nullptr) {
+            ShowSummary(*menu);
+        }
+        break;
     default:
         break;
     }
 }
 
-void StartTitlePage() {
-    if (g_app == nullptr || g_titlePage != nullptr) {
-        return;
-    }
+namespace {
+
+void ShowTitlePage() {
     auto* page = new TitlePage(g_app->menuManager, g_app->menuDescriptions);
     if (!page->Start()) {
         delete page;
@@ -166,13 +252,60 @@ void StartTitlePage() {
     g_titlePage = page;
 }
 
+// As the game session starts it: the input listener first, then "intro.xml" from the plain file.
+bool StartIntro() {
+    auto* intro = new menusystem::IntroLoader();
+    menusystem::MsgListener* previous = g_app->inputListener;
+    g_app->inputListener = intro;
+    core::RemoveXmlInputHook();
+    const bool loaded = intro->Load();
+    core::InstallXmlInputHook();
+    if (!loaded) {
+        g_app->inputListener = previous;
+        delete intro;
+        return false;
+    }
+    intro->SetMenuDescriptions(g_app->menuDescriptions);
+    g_intro = intro;
+    return true;
+}
+
+void EndIntro() {
+    if (g_app != nullptr && g_app->inputListener == g_intro) {
+        g_app->inputListener = nullptr;
+    }
+    delete g_intro;
+    g_intro = nullptr;
+}
+
+} // namespace
+
+void StartTitlePage() {
+    if (g_app == nullptr || g_titlePage != nullptr || g_intro != nullptr) {
+        return;
+    }
+    if (!StartIntro()) {
+        ShowTitlePage();
+    }
+}
+
+void UpdateTitlePage(double dt) {
+    if (g_intro != nullptr && !g_intro->Update(std::min(dt, kLongestFrame))) {
+        EndIntro();
+        ShowTitlePage();
+    }
+}
+
 void RenderTitlePage(double dt) {
-    if (g_titlePage != nullptr) {
+    if (g_intro != nullptr) {
+        g_intro->Render();
+    } else if (g_titlePage != nullptr) {
         g_titlePage->Render(dt);
     }
 }
 
 void EndTitlePage() {
+    EndIntro();
     delete g_titlePage;
     g_titlePage = nullptr;
 }

@@ -1,13 +1,20 @@
 #pragma once
-// The title page that the program shows from start-up until the game session exists: the page
-// "title" of "menu.xml" with its help and credits pages, and the listener that answers their
-// controls. It stands in for the game session: MainLoop starts it where the session is made,
-// AppFrame draws it where the session draws, AppShutdown ends it where the session is deleted.
-// The game session replaces those three calls, and these two files go.
+// The title page that the program shows from start-up until the game session exists: first the
+// intro pages of "intro.xml", then the page "title" of "menu.xml" with its profile, help and
+// credits pages, and the listener that answers their controls. It stands in for the game session:
+// MainLoop starts it where the session is made, AppFrame updates and draws it where the session
+// does, AppShutdown ends it where the session is deleted. The game session replaces those four
+// calls, and these two files go.
+//
+// The intro is driven as the session drives it: made and installed as the input listener at the
+// start, loaded with the XML input hook removed (so "intro.xml" is the plain file), updated with
+// dt held to 0.1 s until Update returns false, then deleted and the title page shown; without
+// "intro.xml" the title page comes at once.
 
 #include "menus/msg_listener.h"
 
 #include <cstdint>
+#include <string>
 
 namespace menusystem {
 class CMenu;
@@ -38,6 +45,12 @@ private:
     void ApplyChoices(menusystem::CMenu& menu);
     void ShowDifficulty(menusystem::CMenu& menu) const;
     void ShowVolume(menusystem::CMenu& menu) const;
+    // The profile page: the name field holds at most 10 characters and the remembered name.
+    void FillProfile(menusystem::CMenu& menu);
+    // The name field's events: its prompt goes when it takes the focus and comes back when it
+    // is left empty; every change is remembered and summed up.
+    void OnNameEvent(std::uint32_t eventCode, menusystem::CControl* control);
+    void ShowSummary(menusystem::CMenu& menu) const;
 
     menusystem::CMenuManager* manager_;
     const menusystem::MenuDescriptionStore* descriptions_;
@@ -46,9 +59,15 @@ private:
     bool tipsShown_ = true;
     int difficulty_ = 1;
     int effectsPercent_ = 100;
+    // The name typed on the profile page (empty: none yet), and the prompt the page shows then.
+    std::u16string pilotName_;
+    std::u16string namePrompt_;
 };
 
-// The three calls the game session replaces.
+// The four calls the game session replaces: the intro starts (or the title page, without one),
+// the intro runs until it ends and the title page follows, the intro or the menus are drawn, and
+// everything goes at the end.
 void StartTitlePage();
+void UpdateTitlePage(double dt);
 void RenderTitlePage(double dt);
 void EndTitlePage();

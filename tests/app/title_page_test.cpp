@@ -1,11 +1,13 @@
 // The shell with a "menu.xml" on disk (no archive holds one): start-up reads it through the XML
 // input hook, the title page is shown and drawn each frame, the window procedure hands the mouse
-// to it, and its quit button fades the page out and ends the loop. The test run provides Xvfb.
+// to it, and its quit button fades the page out and ends the loop; with an "intro.xml" beside it
+// the intro plays first. The test run provides Xvfb.
 
 #include "app/application.h"
 #include "app/main_window.h"
 #include "app/resources.h"
 #include "app/title_page.h"
+#include "core/crc32.h"
 #include "menus/menu_description.h"
 #include "menus/menu_manager.h"
 #include "platform/d3d/d3d_backend.h"
@@ -108,6 +110,24 @@ TEST_F(ShellTitlePage, MenuXmlOnDiskShowsTheTitlePageWhoseQuitEndsTheGame) {
 
     AppShutdown();
     EXPECT_EQ(g_app, nullptr);
+}
+
+TEST_F(ShellTitlePage, AnIntroOnDiskPlaysFirstAndTheTitlePageFollows) {
+    // One short page without a picture: 0.03 s in, 0.03 s shown, 0.03 s out.
+    std::ofstream(folder_ / "intro.xml")
+        << R"(<Intro><intro name="only" fadeIn="0.03" showtime="0.03" fadeOut="0.03"/></Intro>)";
+    ASSERT_TRUE(AppCreate(GetModuleHandleW(nullptr)));
+    window_ = g_mainWindow->window;
+    StartTitlePage();
+    // The intro is the listener and takes every message; nothing of the menus is live yet.
+    ASSERT_NE(g_app->inputListener, nullptr);
+    EXPECT_TRUE(g_app->inputListener->MsgProc(window_, WM_KEYDOWN, 'A', 0, 0.0f, 0.0f));
+    EXPECT_TRUE(g_app->menuManager->LiveMenus().empty());
+    const menusystem::MsgListener* intro = g_app->inputListener;
+    ASSERT_TRUE(RunUntil([] { return g_app->menuManager->LiveMenus().size() == 1; }));
+    EXPECT_NE(g_app->inputListener, intro);
+    EXPECT_NE(g_app->menuManager->FindMenu(core::Crc32String("title")), nullptr);
+    AppShutdown();
 }
 
 } // namespace

@@ -8,8 +8,15 @@
 #include "core/asset.h"
 #include "core/xml_input.h"
 #include "menus/check_box.h"
+#include "menus/combo_box.h"
+#include "menus/edit_box.h"
+#include "menus/intro_loader.h"
+#include "menus/list_box.h"
 #include "menus/slider.h"
 #include "platform/d3d/d3d9.h"
+#include "platform/win/clipboard.h"
+#include "platform/win/input.h"
+#include "platform/win/virtual_keys.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -48,6 +55,9 @@ protected:
         ASSERT_EQ(app->inputListener, page.get());
     }
     void TearDown() override {
+        SetModifiers(false, false);
+        platform::KeepClipboardInProcess(false);
+        intro.reset();
         page.reset();
         manager.reset();
         renderengine::render::ClearTextureCache();
@@ -66,7 +76,11 @@ protected:
     void Frame(double dt, const std::string& suffix) {
         clock.Advance(dt);
         ASSERT_TRUE(display->BeginFrame(0xFF000000u));
-        page->Render(dt);
+        if (intro) {
+            intro->Render();
+        } else {
+            page->Render(dt);
+        }
         IDirect3DDevice9* device = display->GetDevice()->GetD3DDevice();
         device->EndScene();
         ASSERT_TRUE(platform::d3d::ReadBackBuffer(device, pixels, width, height));
@@ -94,6 +108,44 @@ protected:
     bool Mouse(UINT message, int x, int y, WPARAM wParam = 0) {
         return app->inputListener->MsgProc(nullptr, message, wParam, 0, static_cast<float>(x) / 1024.0f,
                                            static_cast<float>(y) / 768.0f);
+    }
+    void Click(int x, int y) {
+        Mouse(WM_MOUSEMOVE, x, y);
+        Mouse(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+        Mouse(WM_LBUTTONUP, x, y);
+    }
+    bool Key(UINT message, WPARAM key) {
+        return app->inputListener->MsgProc(nullptr, message, key, 0, 0.0f, 0.0f);
+    }
+    void Type(const std::u16string& text) {
+        for (char16_t c : text) {
+            Key(WM_CHAR, c);
+        }
+    }
+    static void SetModifiers(bool shift, bool control) {
+        BYTE keys[256] = {};
+        keys[VK_SHIFT] = shift ? 0x80 : 0;
+        keys[VK_CONTROL] = control ? 0x80 : 0;
+        SetKeyboardState(keys);
+    }
+    template <typename Control> Control* Find(const char* page, const char* control) {
+        menusystem::CMenu* menu = manager->FindMenu(Id(page));
+        return menu != nullptr ? dynamic_cast<Control*>(menu->GetControl(Id(control))) : nullptr;
+    }
+    // The mean of each channel over a rectangle.
+    std::uint32_t Mean(int left, int top, int right, int bottom) const {
+        std::uint64_t sum[3] = {0, 0, 0};
+        std::uint64_t n = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                const std::uint32_t c = At(x, y);
+                sum[0] += static_cast<std::uint32_t>(Red(c));
+                sum[1] += static_cast<std::uint32_t>(Green(c));
+                sum[2] += static_cast<std::uint32_t>(Blue(c));
+                ++n;
+            }
+        }
+        return n == 0 ? 0 : static_cast<std::uint32_t>((sum[0] / n) << 16 | (sum[1] / n) << 8 | sum[2] / n);
     }
     std::uint32_t At(int x, int y) const {
         return pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFFu;
@@ -126,6 +178,8 @@ protected:
     mtest::FakeClock clock;
     std::unique_ptr<menusystem::CMenuManager> manager;
     std::unique_ptr<TitlePage> page;
+    // When set, frames draw the intro instead of the menus.
+    std::unique_ptr<menusystem::IntroLoader> intro;
     std::vector<std::uint32_t> pixels;
     UINT width = 0;
     UINT height = 0;
@@ -209,6 +263,119 @@ TEST_F(DemoTitlePage, SliderSetsTheEffectsVolumeAndUnchecksTips) {
     EXPECT_EQ(LightPixels(96, 672, 928, 720), 0);
     EXPECT_TRUE(IsGold(At(750, 586))) << std::hex << At(750, 586);
     EXPECT_FALSE(IsGold(At(617, 348)));
+}
+
+TEST_F(DemoTitlePage, ProfilePageTakesANameACraftAndAStage) {
+    // The clipboard of the process: other tests on the display use the desktop's at the same time.
+    platform::KeepClipboardInProcess(true);
+    Settle("");
+    Click(290, 250); // "Pilot profile"
+    Frame(0.3, "_leaving");
+    Settle("");
+    auto* name = Find<menusystem::CEditBox>("profile", "name_edit");
+    auto* crafts = Find<menusystem::CListBox>("profile", "craft_list");
+    auto* stages = Find<menusystem::CComboBox>("profile", "stage_combo");
+    auto* summary = Find<menusystem::CStatic>("profile", "pilot_summary");
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(crafts, nullptr);
+    ASSERT_NE(stages, nullptr);
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(std::u16string(name->GetText()), u"Your name");
+    EXPECT_EQ(name->GetMaxLength(), 11);
+    // The prompt, the first rows of the list and the first stage are drawn in light text.
+    EXPECT_GT(LightPixels(330, 266, 610, 294), 40);
+    EXPECT_GT(LightPixels(330, 334, 600, 444), 60);
+    EXPECT_GT(LightPixels(670, 308, 840, 336), 30);
+
+    // A click into the field clears the prompt; a name longer than 10 characters is cut.
+    Click(470, 280);
+    EXPECT_EQ(std::u16string(name->GetText()), u"");
+    Type(u"Ada Lovelace");
+    EXPECT_EQ(std::u16string(name->GetText()), u"Ada Lovela");
+    EXPECT_EQ(std::u16string(summary->GetText()), u"Ada Lovela flies a craft still to pick from the jungle.");
+    // Shift with Left six times selects "Lovela"; Ctrl+C copies it.
+    SetModifiers(true, false);
+    for (int i = 0; i < 6; ++i) {
+        Key(WM_KEYDOWN, VK_LEFT);
+    }
+    SetModifiers(false, false);
+    Key(WM_CHAR, 3);
+    Frame(0.05, "_selection");
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HGLOBAL copied = GetClipboardData(CF_UNICODETEXT);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(std::u16string(static_cast<const char16_t*>(GlobalLock(copied))), u"Lovela");
+    GlobalUnlock(copied);
+    CloseClipboard();
+    // The selection is a warm tint behind "Lovela"; "Ada " before it is on the dark well.
+    int adaWidth = 0;
+    display->MeasureText(name->ElementAt(0)->font, u"Ada ", 0, &adaWidth, nullptr);
+    const int textLeft = name->TextRect().left;
+    const std::uint32_t selected = Mean(textLeft + adaWidth + 2, 270, textLeft + adaWidth + 40, 290);
+    const std::uint32_t plain = Mean(560, 270, 600, 290);
+    EXPECT_GT(Red(selected), Red(plain) + 30) << std::hex << selected << " " << plain;
+    EXPECT_GT(Red(selected), Blue(selected)) << std::hex << selected;
+
+    // Pasted back at the end of the name after cutting it: the whole name again.
+    Key(WM_CHAR, 24); // Ctrl+X
+    EXPECT_EQ(std::u16string(name->GetText()), u"Ada ");
+    Key(WM_KEYDOWN, VK_END);
+    Key(WM_CHAR, 22); // Ctrl+V
+    EXPECT_EQ(std::u16string(name->GetText()), u"Ada Lovela");
+
+    // A craft from the list, a stage from the combo box's list.
+    Click(400, 324 + 6 + 2 * 22 + 10); // "Spo", the third row
+    EXPECT_EQ(crafts->GetSelectedIndex(), 2);
+    Click(760, 322); // opens the list
+    ASSERT_TRUE(stages->IsOpened());
+    Frame(0.2, "_open");
+    const RECT rows = stages->DropDownTextRect();
+    Click(740, rows.top + 22 + 10); // "the deep"
+    EXPECT_EQ(stages->GetSelectedIndex(), 1);
+    EXPECT_FALSE(stages->IsOpened());
+    EXPECT_EQ(std::u16string(summary->GetText()), u"Ada Lovela flies Spo from the deep.");
+    Frame(0.3, "_chosen");
+    // The chosen row's gold bar right of its text.
+    EXPECT_TRUE(IsGold(Mean(450, 378, 580, 386))) << std::hex << Mean(450, 378, 580, 386);
+}
+
+TEST_F(DemoTitlePage, IntroPagesFadeInShowTheirItemsAndGiveWayToTheTitle) {
+    const char* bin = std::getenv("KB_BIN_DIR");
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(bin);
+    intro = std::make_unique<menusystem::IntroLoader>();
+    core::RemoveXmlInputHook();
+    const bool loaded = intro->Load();
+    core::InstallXmlInputHook();
+    std::filesystem::current_path(previous);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(intro->PageCount(), 3u);
+    // Half way into the first page's fade-in, then shown: the badge's gold ring brightens.
+    intro->Update(0.5);
+    Frame(0.5, "_engine_fading");
+    const std::uint32_t fading = At(512, 185);
+    intro->Update(1.0);
+    Frame(1.0, "_engine");
+    const std::uint32_t shown = At(512, 185);
+    EXPECT_TRUE(IsGold(shown)) << std::hex << shown;
+    EXPECT_NEAR(Red(fading) * 2, Red(shown), 8) << std::hex << fading << " " << shown;
+    // Esc fades the page out; the second page shows the craft and the coins placed on it.
+    EXPECT_TRUE(intro->MsgProc(nullptr, WM_KEYDOWN, VK_ESCAPE, 0, 0.0f, 0.0f));
+    for (double t = 0.0; t < 2.5; t += 0.1) {
+        ASSERT_TRUE(intro->Update(0.1));
+    }
+    ASSERT_EQ(intro->CurrentPage(), 1u);
+    ASSERT_EQ(intro->CurrentPhase(), menusystem::IntroLoader::kShow);
+    Frame(0.1, "_mission");
+    EXPECT_GT(LightPixels(505, 420, 535, 460, 200), 40); // the craft's white hull
+    EXPECT_TRUE(IsGold(At(690, 405))) << std::hex << At(690, 405);
+    // The rest runs out and the intro ends.
+    int frames = 0;
+    while (intro->Update(0.1) && frames < 200) {
+        ++frames;
+    }
+    EXPECT_LT(frames, 200);
+    EXPECT_EQ(intro->CurrentPage(), 3u);
 }
 
 } // namespace
