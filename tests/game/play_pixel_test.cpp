@@ -38,7 +38,7 @@ constexpr std::uint32_t kHeight = 600;
 constexpr float kPi = 3.14159265f;
 
 // The archive beside the game, opened for one test.
-class DemoArchive : public testing::Test {
+class PlayPixels : public testing::Test {
 protected:
     void SetUp() override {
         bin = std::getenv("KB_BIN_DIR") != nullptr ? std::getenv("KB_BIN_DIR") : "";
@@ -114,7 +114,7 @@ float AngleBetween(float a, float b) {
     return d > 180.0f ? 360.0f - d : d;
 }
 
-TEST_F(DemoArchive, CraftAndEnemyFaceTheWayTheyMove) {
+TEST_F(PlayPixels, CraftAndEnemyFaceTheWayTheyMove) {
     LevelRecord record = gametest::MakeLevelRecord();
     record.startFigure = kFigurePat; // a green hull: nothing near the muzzle flash's colour
     std::vector<std::uint32_t> ground(64 * 64);
@@ -204,7 +204,7 @@ TEST_F(DemoArchive, CraftAndEnemyFaceTheWayTheyMove) {
     EXPECT_EQ(checked, 2);
 }
 
-TEST_F(DemoArchive, ADemoLevelInTheMiddleOfPlay) {
+TEST_F(PlayPixels, ADemoLevelInTheMiddleOfPlay) {
     LevelDatabase levels;
     ASSERT_TRUE(levels.Load((bin + "/levels.xml").c_str()));
     const LevelRecord* record = levels.FindOrNull(core::Crc32String("Level005"));
