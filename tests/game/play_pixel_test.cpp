@@ -214,9 +214,9 @@ TEST_F(PlayPixels, ADemoLevelInTheMiddleOfPlay) {
     ASSERT_TRUE(ReadLevelFile(bin + "/levels/Level005.lvl", file, error)) << error;
     level.reset(Level::Build("Level005", file, record, rig->device, (bin + "/objects.xml").c_str()));
     Player& craft = *level->player;
-    // Two seconds of play: the craft heads east between the hedges, firing now and then; the
-    // enemies come out of their spawn points.
-    const Vec3 target{420.0f, 0.0f, 300.0f};
+    // Two seconds of play: the craft heads west below the reef rocks, firing now and then; the
+    // walker comes out of its spawn point behind it.
+    const Vec3 target{48.0f, 0.0f, 112.0f};
     for (int frame = 0; frame < 125; ++frame) {
         const Vec3 to = Sub(target, craft.position);
         craft.Accelerate(Scale(Sub(Scale(Unit({to.x, 0.0f, to.z}), 90.0f), craft.velocity), 0.0002f));
