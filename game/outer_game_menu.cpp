@@ -271,9 +271,10 @@ void OuterGameMenu::FillLevelSelection() {
 
     const std::int32_t current = session_->GetCurrentLevel();
     for (std::int32_t n = 1; CControl* button = Control("id_start%d", n); ++n) {
-        button->SetVisible(n <= highest + 1);
-        if (const LevelRecord* record = levels.FindLevel(n - 1);
-            record != nullptr && record->bonus > 0 && record->bonus <= highest + 1) {
+        // A button without a level to start stays hidden.
+        const LevelRecord* record = levels.FindLevel(n - 1);
+        button->SetVisible(record != nullptr && n <= highest + 1);
+        if (record != nullptr && record->bonus > 0 && record->bonus <= highest + 1) {
             button->SetVisible(true);
         }
         const bool chosen = n == current + 1;
