@@ -10,6 +10,7 @@
 #include "menus/static_control.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace gametest {
