@@ -37,9 +37,9 @@ const char* const kLevels = R"(
   </level>
 )";
 
+// The game's own pages, from the sources.
 std::string MenuXmlPath() {
-    const char* source = std::getenv("KB_SOURCE_DIR");
-    return std::string(source != nullptr ? source : ".") + "/content/menus/menu.xml";
+    return std::string(KB_CONTENT_DIR) + "/menus/menu.xml";
 }
 
 } // namespace
