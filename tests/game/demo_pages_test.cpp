@@ -196,14 +196,14 @@ TEST_F(DemoPages, FrontEndIntoTheFirstLevelAndBack) {
         app->inputListener->MsgProc(nullptr, WM_CHAR, c, 0, 0.0f, 0.0f);
     }
     Settle("profiles");
-    EXPECT_GT(LightPixels(176, 206, 848, 258), 100); // the heading
-    ProfileStore& profiles = *session->GetProfiles();
-    Click("profiles_menu", "id_profile0_select");
-    ASSERT_EQ(profiles.currentSlot, 0);
+    EXPECT_GT(Count(176, 206, 848, 258, IsGold), 100); // the heading
     // Some progress, so that "Continue" is on and the level selection has levels to show.
+    ProfileStore& profiles = *session->GetProfiles();
     profiles.slots[0].coins = 60;
     profiles.slots[0].score = 1250;
     profiles.slots[0].highestLevel = 2;
+    Click("profiles_menu", "id_profile0_select");
+    ASSERT_EQ(profiles.currentSlot, 0);
 
     // The main menu, a button lit by the mouse.
     Settle(nullptr);
