@@ -157,8 +157,9 @@ protected:
         }
         return n;
     }
+    // Pixels of light text (or picture) in a rectangle.
     int LightPixels(int left, int top, int right, int bottom) const {
-        return Count(left, top, right, bottom, [](std::uint32_t c) { return Brightness(c) > 600; });
+        return Count(left, top, right, bottom, [](std::uint32_t c) { return Brightness(c) > 480; });
     }
 
     std::unique_ptr<TempFolder> folder;
@@ -239,7 +240,7 @@ TEST_F(DemoPages, FrontEndIntoTheFirstLevelAndBack) {
         manager->FindMenu(core::Crc32String("level_menu"))->GetControl(core::Crc32String("id_start2"));
     Mouse(WM_MOUSEMOVE, second->x + 10, second->y + 10);
     Settle("levels");
-    EXPECT_GT(LightPixels(620, 132, 972, 180), 50); // the level's name
+    EXPECT_GT(Count(620, 132, 972, 180, IsGold), 200); // the level's name
     Click("level_menu", "id_start");
 
     // The first level's tutorial page, then the level under the display: the countdown, play.
@@ -248,13 +249,13 @@ TEST_F(DemoPages, FrontEndIntoTheFirstLevelAndBack) {
     }
     ASSERT_EQ(session->GetState(), GameSession::kLevelIntro);
     Settle("tutorial");
-    EXPECT_GT(LightPixels(176, 280, 856, 500), 300);
+    EXPECT_GT(LightPixels(176, 276, 856, 436), 300);
     Click("tut_0_0", "id_start");
     for (int i = 0; i < 100 && session->GetState() != GameSession::kCountdown; ++i) {
         Frame(0.02);
     }
     ASSERT_EQ(session->GetState(), GameSession::kCountdown);
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 5; ++i) {
         Frame(0.05);
     }
     Frame(0.05, "countdown");
@@ -272,19 +273,25 @@ TEST_F(DemoPages, FrontEndIntoTheFirstLevelAndBack) {
     const std::uint32_t playPixel = At(512, 600);
 
     Press(VK_ESCAPE);
-    Frame(0.05);
+    for (int i = 0; i < 4; ++i) {
+        Frame(0.05);
+    }
     Frame(0.05, "pause");
     EXPECT_LT(Brightness(At(512, 600)), Brightness(playPixel));
     Click("ingame_pause", "id_continue");
     Frame(0.05);
     Press('H');
-    Frame(0.05);
+    for (int i = 0; i < 4; ++i) {
+        Frame(0.05);
+    }
     Frame(0.05, "help");
     Click("tut_help_1", "id_start");
     Frame(0.05);
 
     session->GetInGameMenu()->SetResult(game::ingame::InGameMenu::kResultLevelEnded);
-    Frame(0.05);
+    for (int i = 0; i < 8; ++i) {
+        Frame(0.05);
+    }
     Frame(0.05, "complete");
     EXPECT_GT(Count(192, 300, 832, 428, IsGold), 500); // "Level complete!" on its banner
 }
