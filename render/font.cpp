@@ -159,11 +159,29 @@ HRESULT DrawFontText(FontEntry* entry, const char16_t* text, RECT* rect, DWORD f
     D3DXMATRIX identity;
     D3DXMatrixIdentity(&identity);
     g_textSprite->SetTransform(&identity);
-    if (FAILED(g_textSprite->Begin(D3DXSPRITE_ALPHABLEND | D3DXSPRITE_DONOTSAVESTATE))) {
-        return E_FAIL;
+    // The text sprite leaves the states it sets behind, except stage 0's filtering: left linear, it
+    // would blur every screen quad drawn at its size after the text.
+    static constexpr D3DSAMPLERSTATETYPE kFilters[3] = {D3DSAMP_MAGFILTER, D3DSAMP_MINFILTER,
+                                                        D3DSAMP_MIPFILTER};
+    DWORD filters[3] = {D3DTEXF_POINT, D3DTEXF_POINT, D3DTEXF_NONE};
+    IDirect3DDevice9* device = nullptr;
+    if (SUCCEEDED(g_textSprite->GetDevice(&device))) {
+        for (int i = 0; i < 3; ++i) {
+            device->GetSamplerState(0, kFilters[i], &filters[i]);
+        }
     }
-    entry->font->DrawTextW(g_textSprite, text, -1, rect, format, colour);
-    return g_textSprite->End();
+    HRESULT result = E_FAIL;
+    if (SUCCEEDED(g_textSprite->Begin(D3DXSPRITE_ALPHABLEND | D3DXSPRITE_DONOTSAVESTATE))) {
+        entry->font->DrawTextW(g_textSprite, text, -1, rect, format, colour);
+        result = g_textSprite->End();
+    }
+    if (device != nullptr) {
+        for (int i = 0; i < 3; ++i) {
+            device->SetSamplerState(0, kFilters[i], filters[i]);
+        }
+        device->Release();
+    }
+    return result;
 }
 
 HRESULT RenderTextOnDevice(RenderDevice* device, const core::Guid& font, const char16_t* text, RECT* rect,

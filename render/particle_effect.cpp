@@ -18,15 +18,41 @@ ParticleQueue& Queue() {
     return queue;
 }
 
+ParticleEffect* g_firstEffect = nullptr;
+
+// Every occurrence of the effect, under any Guid: its owner may have changed the Guid after
+// queueing it.
+void RemoveFromQueue(const ParticleEffect* effect) {
+    for (auto& entry : Queue()) {
+        std::vector<ParticleEffect*>& list = entry.second;
+        list.erase(std::remove(list.begin(), list.end(), effect), list.end());
+    }
+}
+
 float LengthSquared(const float v[3]) {
     return v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
 }
 
 } // namespace
 
-ParticleEffect::ParticleEffect(RenderDevice* owner) : device(owner) {}
+ParticleEffect::ParticleEffect(RenderDevice* owner) : device(owner) {
+    next = g_firstEffect;
+    if (g_firstEffect != nullptr) {
+        g_firstEffect->prev = this;
+    }
+    g_firstEffect = this;
+}
 
 ParticleEffect::~ParticleEffect() {
+    RemoveFromQueue(this);
+    if (prev != nullptr) {
+        prev->next = next;
+    } else if (g_firstEffect == this) {
+        g_firstEffect = next;
+    }
+    if (next != nullptr) {
+        next->prev = prev;
+    }
     if (instances == nullptr) {
         return;
     }
@@ -38,6 +64,18 @@ ParticleEffect::~ParticleEffect() {
         FreeEmitterParticles(instance);
     }
     delete instances;
+}
+
+ParticleEffect* ParticleEffect::First() {
+    return g_firstEffect;
+}
+
+std::size_t ParticleEffectCount() {
+    std::size_t count = 0;
+    for (const ParticleEffect* effect = g_firstEffect; effect != nullptr; effect = effect->next) {
+        ++count;
+    }
+    return count;
 }
 
 void ParticleEffect::Update(double dt) {

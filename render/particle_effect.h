@@ -1,13 +1,16 @@
 #pragma once
 // A placed particle effect: one running emitter per description of its 'PART' asset, a transform
 // and a scale. Its owner moves it, updates it and draws it at once or through the per-frame
-// queue, which draws the effects of one asset together at the end of the level's pass.
+// queue, which draws the effects of one asset together at the end of the level's pass. Every
+// effect is linked into one global list while it exists, and leaves the draw queue when it is
+// destroyed, so an effect deleted after it was queued is never drawn.
 
 #include "core/guid.h"
 #include "render/matrix4x4.h"
 #include "render/particle_emitter.h"
 #include "render/render_types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,8 +23,10 @@ using ParticleInstanceList = std::vector<ParticleEmitterInstance>;
 
 class ParticleEffect {
 public:
+    // Links the effect at the head of the global list.
     explicit ParticleEffect(RenderDevice* device);
-    // Removes the emitter records from the device's particle system and frees the particles.
+    // Leaves the draw queue and the global list, removes the emitter records from the device's
+    // particle system and frees the particles.
     ~ParticleEffect();
     ParticleEffect(const ParticleEffect&) = delete;
     ParticleEffect& operator=(const ParticleEffect&) = delete;
@@ -44,7 +49,16 @@ public:
     bool queued = false;                         // drawn through the queue
     core::Guid assetGuid;                        // the queue key
     float scale = 1.0f;
+    std::uint32_t nameId = 0; // Crc32String of the name its owner gave it ("hit"), 0 for none
+    float frameTime = 0.0f;   // seconds of the frame it was last drawn in, set by its owner
+    ParticleEffect* next = nullptr;
+    ParticleEffect* prev = nullptr;
+
+    static ParticleEffect* First(); // head of the global list
 };
+
+// Number of effects that exist.
+std::size_t ParticleEffectCount();
 
 // Adds an emitter record configured from description `index` of the 'PART' asset: textures, fixed
 // size and colour, size factor, mode and flags. 0 when the asset is missing, fails its size check,

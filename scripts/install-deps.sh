@@ -15,6 +15,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils sox
   # content pipeline: SVG pictures rendered at build time
   librsvg2-bin
+  # content pipeline: the picture and tune generators (standard library only)
+  python3
 )
 
 missing=()

@@ -38,6 +38,10 @@ void ObjectRenderer::Rebuild(double) {}
 
 void ObjectRenderer::Rebuild(renderengine::render::RenderDevice*, std::int32_t, std::int32_t, Level*) {}
 
+std::unique_ptr<ObjectRenderer> ObjectRenderer::Copy() const {
+    return std::make_unique<ObjectRenderer>(*this);
+}
+
 bool ObjectRenderer::GetShape(int shapeType, int index, RendererShape& shape) const {
     if (!IsShapeType(shapeType) || index < 0 || static_cast<std::size_t>(index) >= shapes[shapeType].size()) {
         return false;

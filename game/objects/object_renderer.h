@@ -50,6 +50,9 @@ public:
     virtual void Rebuild(double dt);
     virtual void Rebuild(renderengine::render::RenderDevice* device, std::int32_t tilesX, std::int32_t tilesZ,
                          Level* level);
+    // A new renderer of the same class holding a copy of this one's data (attributes and records),
+    // without its visual: what an object places and builds from renderer data.
+    virtual std::unique_ptr<ObjectRenderer> Copy() const;
 
     std::string GetName() const { return name; }
     std::string GetType() const { return type; }

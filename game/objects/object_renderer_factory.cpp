@@ -1,7 +1,11 @@
 // Which renderer class each class word of "objects.xml" makes. Renderer data is read into the
 // same fields whatever the class; the classes differ in how their copies draw.
 
+#include "game/objects/anim_sprite_renderer.h"
+#include "game/objects/line_electric_renderer.h"
 #include "game/objects/object_renderer.h"
+#include "game/objects/quad_tex_trans_renderer.h"
+#include "game/objects/terrain_quad_renderer.h"
 
 #include <cstring>
 
@@ -27,9 +31,22 @@ bool IsRendererClass(const char* name) {
 }
 
 std::unique_ptr<ObjectRenderer> MakeRendererData(const char* name) {
-    // The drawing classes build on ObjectRenderer; until they exist every class word makes the
-    // data record alone.
-    return IsRendererClass(name) ? std::make_unique<ObjectRenderer>() : nullptr;
+    if (name == nullptr) {
+        return nullptr;
+    }
+    if (std::strcmp(name, "animatedSprite") == 0) {
+        return std::make_unique<AnimSpriteRenderer>();
+    }
+    if (std::strcmp(name, "quad3d_textrans") == 0) {
+        return std::make_unique<QuadTexTransRenderer>();
+    }
+    if (std::strcmp(name, "line3d_electric") == 0) {
+        return std::make_unique<LineElectricRenderer>();
+    }
+    if (std::strcmp(name, "terrainQuad") == 0) {
+        return std::make_unique<TerrainQuadRenderer>();
+    }
+    return nullptr;
 }
 
 } // namespace game::ingame::objects

@@ -29,6 +29,22 @@ void SetWindowResolver(WindowResolver resolver);
 // Reads the back buffer as 0xAARRGGBB pixels, rows top first. False on the recording backend.
 bool ReadBackBuffer(IDirect3DDevice9* device, std::vector<std::uint32_t>& pixels, UINT& width, UINT& height);
 
+// What an OpenGL-backend device has done since it was made, for tests and benchmarks.
+struct GlDeviceStats {
+    std::uint64_t draws = 0;
+    std::uint64_t stateCalls = 0;     // GL state and binding calls (the cache lets repeats through once)
+    std::uint64_t programs = 0;       // shader programs made, one per fixed-function state in use
+    std::uint64_t bufferUploads = 0;  // writes of vertex and index buffers into GL buffer objects
+    std::uint64_t textureUploads = 0; // uploads of textures, compressed ones included
+    std::uint64_t compressedUploads = 0;
+    bool compressedTextures = false; // DXT1/3/5 go up compressed (the driver offers S3TC)
+};
+// False for a device of another backend.
+bool GetGlDeviceStats(IDirect3DDevice9* device, GlDeviceStats& stats);
+// Whether OpenGL devices made from now on may upload DXT textures compressed (true at start); off,
+// every texture is decoded before its upload.
+void AllowCompressedTextures(bool allowed);
+
 // Image files (PNG, JPEG, BMP, TGA; at most 8192 pixels a side): 0xAARRGGBB pixels, rows top
 // first. False when unreadable or refused, with the reason in *error when given.
 bool LoadImageFile(const char* fileName, std::vector<std::uint32_t>& pixels, UINT& width, UINT& height,

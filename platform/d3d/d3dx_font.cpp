@@ -313,10 +313,10 @@ INT Font::DrawTextW(ID3DXSprite* sprite, const WCHAR* text, INT count, RECT* rec
                               source.bottom - cutBottom};
                 }
                 if (dest.right > dest.left && dest.bottom > dest.top) {
-                    // Pixel centres lie on integer coordinates: half a pixel up and left puts
-                    // each texel centre on a pixel centre, so glyphs are copied, not resampled.
-                    const D3DXVECTOR3 position(static_cast<float>(dest.left) - 0.5f,
-                                               static_cast<float>(dest.top) - 0.5f, 0.0f);
+                    // The sprite puts each texel centre on a pixel centre: glyphs are copied, not
+                    // resampled.
+                    const D3DXVECTOR3 position(static_cast<float>(dest.left), static_cast<float>(dest.top),
+                                               0.0f);
                     drawer->Draw(pages_[glyph.page], &source, nullptr, &position, colour);
                 }
             }

@@ -1,6 +1,8 @@
 // ID3DXSprite over the public device interface.
 //
-// Screen-space sprites become pre-transformed vertices in back-buffer pixels. Object-space
+// Screen-space sprites become pre-transformed vertices in back-buffer pixels, half a pixel up and
+// left: pixel centres lie on integer coordinates, so a texel's centre falls on a pixel's centre and a
+// sprite drawn at its size copies its texels, even when filtered. Object-space
 // sprites become world-space vertices drawn through the device's own transforms; billboards are
 // turned to face the viewer about their anchor. With alpha blending an alpha test keeps fully
 // transparent texels out of the depth buffer.
@@ -215,7 +217,7 @@ void Sprite::DrawRun(std::size_t first, std::size_t end) {
             const float vs[4] = {quad.v0, quad.v0, quad.v1, quad.v1};
             for (int k : kOrder) {
                 const D3DXVECTOR3 at = TransformPoint(quad.transform, quad.corners[k]);
-                vertices.push_back({at.x, at.y, at.z, 1.0f, quad.colour, us[k], vs[k]});
+                vertices.push_back({at.x - 0.5f, at.y - 0.5f, at.z, 1.0f, quad.colour, us[k], vs[k]});
             }
         }
         device_->SetFVF(kScreenFvf);

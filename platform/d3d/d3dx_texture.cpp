@@ -25,9 +25,11 @@ std::uint32_t PackArgb(float r, float g, float b, float a) {
     return (channel(a) << 24) | (channel(r) << 16) | (channel(g) << 8) | channel(b);
 }
 
-// Writes ARGB pixels into a rectangle of a texture level and marks it changed.
+// Writes ARGB pixels into a rectangle of a texture level and marks it changed. A DXT texture is
+// not compressed again: it keeps its pixels decoded from then on.
 void StoreLevel(TextureObject* texture, UINT level, UINT x, UINT y, UINT width, UINT height,
                 const std::vector<std::uint32_t>& argb) {
+    texture->Uncompress();
     TextureObject::Level& l = texture->MutableLevel(level);
     const UINT bpp = platform::d3d::StorageBytesPerPixel(texture->Format());
     for (UINT row = 0; row < height; ++row) {
@@ -105,6 +107,29 @@ std::vector<std::uint32_t> Halve(const std::vector<std::uint32_t>& src, UINT sw,
     return out;
 }
 
+// DXT data of the texture's own format, for a whole level at the same size: the blocks are copied
+// as they are, so the texture stays compressed. False when the load needs the pixels.
+bool CopyBlocks(TextureObject* texture, UINT level, const RECT& dst, const void* src, D3DFORMAT srcFormat,
+                UINT srcPitch, const RECT& srcRect, D3DCOLOR colorKey) {
+    const D3DFORMAT format = texture->Format();
+    const TextureObject::Level& l = texture->LevelData(level);
+    if (!platform::d3d::IsDxt(format) || srcFormat != format || colorKey != 0 || srcRect.left != 0 ||
+        srcRect.top != 0 || srcRect.right != static_cast<LONG>(l.width) ||
+        srcRect.bottom != static_cast<LONG>(l.height) || dst.left != 0 || dst.top != 0 ||
+        dst.right != static_cast<LONG>(l.width) || dst.bottom != static_cast<LONG>(l.height)) {
+        return false;
+    }
+    TextureObject::Level& out = texture->MutableLevel(level);
+    const auto* bytes = static_cast<const std::uint8_t*>(src);
+    // Each row of blocks is read from the source's pitch, as the decoder reads it.
+    for (UINT row = 0; row < out.rows; ++row) {
+        std::copy_n(bytes + static_cast<std::size_t>(row) * srcPitch, out.pitch,
+                    out.bytes.data() + static_cast<std::size_t>(row) * out.pitch);
+    }
+    texture->Touch();
+    return true;
+}
+
 } // namespace
 
 HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UINT levels, DWORD usage,
@@ -169,6 +194,9 @@ HRESULT D3DXLoadSurfaceFromMemory(IDirect3DSurface9* dst, const PALETTEENTRY* ds
     }
     const UINT sw = static_cast<UINT>(srcRect->right - srcRect->left);
     const UINT sh = static_cast<UINT>(srcRect->bottom - srcRect->top);
+    if (CopyBlocks(texture, surface->Level(), d, src, srcFormat, srcPitch, *srcRect, colorKey)) {
+        return D3D_OK;
+    }
     std::vector<std::uint32_t> argb;
     if (!platform::d3d::DecodePixels(srcFormat, src, srcPitch, static_cast<UINT>(srcRect->left),
                                      static_cast<UINT>(srcRect->top), sw, sh,

@@ -60,6 +60,42 @@ void DeviceState::Assign(const DeviceState& other) {
     currentPalette = other.currentPalette;
 }
 
+std::uint32_t DifferingGroups(const DeviceState& a, const DeviceState& b) {
+    auto differs = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof(x)) != 0; };
+    std::uint32_t groups = 0;
+    if (differs(a.renderStates, b.renderStates)) {
+        groups |= kRenderStateGroup;
+    }
+    if (differs(a.stageStates, b.stageStates)) {
+        groups |= kStageGroup;
+    }
+    if (differs(a.samplerStates, b.samplerStates)) {
+        groups |= kSamplerGroup;
+    }
+    if (differs(a.world, b.world) || differs(a.view, b.view) || differs(a.projection, b.projection)) {
+        groups |= kTransformGroup;
+    }
+    if (differs(a.textureMatrices, b.textureMatrices)) {
+        groups |= kTextureMatrixGroup;
+    }
+    if (differs(a.viewport, b.viewport)) {
+        groups |= kViewportGroup;
+    }
+    if (differs(a.textures, b.textures) || a.currentPalette != b.currentPalette) {
+        groups |= kTextureGroup;
+    }
+    if (a.fvf != b.fvf) {
+        groups |= kFvfGroup;
+    }
+    if (a.stream != b.stream || a.streamOffset != b.streamOffset || a.streamStride != b.streamStride) {
+        groups |= kStreamGroup;
+    }
+    if (a.indices != b.indices) {
+        groups |= kIndexGroup;
+    }
+    return groups;
+}
+
 void DeviceState::ReleaseBindings() {
     for (auto& t : textures) {
         Swap(t, static_cast<IDirect3DBaseTexture9*>(nullptr));
@@ -273,7 +309,7 @@ HRESULT DeviceBase::Reset(D3DPRESENT_PARAMETERS* params) {
     inScene_ = false;
     SetDefaultState(state_, params_.BackBufferWidth, params_.BackBufferHeight,
                     params_.EnableAutoDepthStencil != 0);
-    ++stateVersion_;
+    changed_ = kAllStateGroups;
     return D3D_OK;
 }
 
@@ -393,17 +429,23 @@ HRESULT DeviceBase::SetTransform(D3DTRANSFORMSTATETYPE which, const D3DMATRIX* m
         return D3DERR_INVALIDCALL;
     }
     Log("SetTransform %u", which);
-    ++stateVersion_;
+    D3DMATRIX* slot = nullptr;
+    std::uint32_t group = kTransformGroup;
     if (which == D3DTS_WORLD) {
-        state_.world = *matrix;
+        slot = &state_.world;
     } else if (which == D3DTS_VIEW) {
-        state_.view = *matrix;
+        slot = &state_.view;
     } else if (which == D3DTS_PROJECTION) {
-        state_.projection = *matrix;
+        slot = &state_.projection;
     } else if (which >= D3DTS_TEXTURE0 && which <= D3DTS_TEXTURE7) {
-        state_.textureMatrices[which - D3DTS_TEXTURE0] = *matrix;
+        slot = &state_.textureMatrices[which - D3DTS_TEXTURE0];
+        group = kTextureMatrixGroup;
     } else {
         return D3DERR_INVALIDCALL;
+    }
+    if (std::memcmp(slot, matrix, sizeof(D3DMATRIX)) != 0) {
+        *slot = *matrix;
+        changed_ |= group;
     }
     return D3D_OK;
 }
@@ -432,8 +474,13 @@ HRESULT DeviceBase::SetViewport(const D3DVIEWPORT9* viewport) {
     }
     Log("SetViewport %u %u %u %u %g %g", viewport->X, viewport->Y, viewport->Width, viewport->Height,
         static_cast<double>(viewport->MinZ), static_cast<double>(viewport->MaxZ));
-    state_.viewport = *viewport;
-    ++stateVersion_;
+    const D3DVIEWPORT9& v = state_.viewport;
+    if (v.X != viewport->X || v.Y != viewport->Y || v.Width != viewport->Width ||
+        v.Height != viewport->Height || std::memcmp(&v.MinZ, &viewport->MinZ, 4) != 0 ||
+        std::memcmp(&v.MaxZ, &viewport->MaxZ, 4) != 0) {
+        state_.viewport = *viewport;
+        changed_ |= kViewportGroup;
+    }
     return D3D_OK;
 }
 
@@ -450,8 +497,10 @@ HRESULT DeviceBase::SetRenderState(D3DRENDERSTATETYPE which, DWORD value) {
         return D3DERR_INVALIDCALL;
     }
     Log("SetRenderState %u %u", which, value);
-    state_.renderStates[which] = value;
-    ++stateVersion_;
+    if (state_.renderStates[which] != value) {
+        state_.renderStates[which] = value;
+        changed_ |= kRenderStateGroup;
+    }
     return D3D_OK;
 }
 
@@ -468,8 +517,10 @@ HRESULT DeviceBase::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
         return D3DERR_INVALIDCALL;
     }
     Log("SetTexture %u %s", stage, texture ? "texture" : "null");
-    Swap(state_.textures[stage], texture);
-    ++stateVersion_;
+    if (state_.textures[stage] != texture) {
+        Swap(state_.textures[stage], texture);
+        changed_ |= kTextureGroup;
+    }
     return D3D_OK;
 }
 
@@ -489,8 +540,10 @@ HRESULT DeviceBase::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE w
         return D3DERR_INVALIDCALL;
     }
     Log("SetTextureStageState %u %u %u", stage, which, value);
-    state_.stageStates[stage][which] = value;
-    ++stateVersion_;
+    if (state_.stageStates[stage][which] != value) {
+        state_.stageStates[stage][which] = value;
+        changed_ |= kStageGroup;
+    }
     return D3D_OK;
 }
 
@@ -507,8 +560,10 @@ HRESULT DeviceBase::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE which, DW
         return D3DERR_INVALIDCALL;
     }
     Log("SetSamplerState %u %u %u", sampler, which, value);
-    state_.samplerStates[sampler][which] = value;
-    ++stateVersion_;
+    if (state_.samplerStates[sampler][which] != value) {
+        state_.samplerStates[sampler][which] = value;
+        changed_ |= kSamplerGroup;
+    }
     return D3D_OK;
 }
 
@@ -552,8 +607,10 @@ const PALETTEENTRY* DeviceBase::Palette(UINT number) const {
 
 HRESULT DeviceBase::SetCurrentTexturePalette(UINT number) {
     Log("SetCurrentTexturePalette %u", number);
-    state_.currentPalette = number;
-    ++stateVersion_;
+    if (state_.currentPalette != number) {
+        state_.currentPalette = number;
+        changed_ |= kTextureGroup;
+    }
     return D3D_OK;
 }
 
@@ -577,8 +634,10 @@ HRESULT DeviceBase::SetPixelShader(IDirect3DPixelShader9* shader) {
 
 HRESULT DeviceBase::SetFVF(DWORD fvf) {
     Log("SetFVF %u", fvf);
-    state_.fvf = fvf;
-    ++stateVersion_;
+    if (state_.fvf != fvf) {
+        state_.fvf = fvf;
+        changed_ |= kFvfGroup;
+    }
     return D3D_OK;
 }
 
@@ -595,10 +654,12 @@ HRESULT DeviceBase::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer,
         return D3DERR_INVALIDCALL;
     }
     Log("SetStreamSource %u %s %u %u", stream, buffer ? "buffer" : "null", offset, stride);
-    Swap(state_.stream, buffer);
-    state_.streamOffset = offset;
-    state_.streamStride = stride;
-    ++stateVersion_;
+    if (state_.stream != buffer || state_.streamOffset != offset || state_.streamStride != stride) {
+        Swap(state_.stream, buffer);
+        state_.streamOffset = offset;
+        state_.streamStride = stride;
+        changed_ |= kStreamGroup;
+    }
     return D3D_OK;
 }
 
@@ -618,8 +679,10 @@ HRESULT DeviceBase::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer
 
 HRESULT DeviceBase::SetIndices(IDirect3DIndexBuffer9* buffer) {
     Log("SetIndices %s", buffer ? "buffer" : "null");
-    Swap(state_.indices, buffer);
-    ++stateVersion_;
+    if (state_.indices != buffer) {
+        Swap(state_.indices, buffer);
+        changed_ |= kIndexGroup;
+    }
     return D3D_OK;
 }
 
@@ -636,8 +699,16 @@ HRESULT DeviceBase::GetIndices(IDirect3DIndexBuffer9** buffer) {
 
 void DeviceBase::ApplyState(const DeviceState& state) {
     Log("ApplyStateBlock");
+    changed_ |= DifferingGroups(state_, state);
     state_.Assign(state);
-    ++stateVersion_;
+}
+
+void DeviceBase::ClearStream() {
+    if (state_.stream || state_.streamOffset != 0 || state_.streamStride != 0) {
+        Swap(state_.stream, static_cast<IDirect3DVertexBuffer9*>(nullptr));
+        state_.streamOffset = state_.streamStride = 0;
+        changed_ |= kStreamGroup;
+    }
 }
 
 HRESULT DeviceBase::Draw(const DrawCall& call) {
@@ -662,6 +733,8 @@ bool DeviceBase::StreamDraw(D3DPRIMITIVETYPE, UINT vertexStart, UINT vertexCount
     call.vertexData =
         vb->Memory().Data() + state_.streamOffset + static_cast<std::size_t>(vertexStart) * stride;
     call.vertexCount = vertexCount;
+    call.vertexBuffer = vb;
+    call.streamOffset = state_.streamOffset;
     return true;
 }
 
@@ -678,6 +751,7 @@ HRESULT DeviceBase::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT 
     call.type = type;
     call.primitiveCount = primitiveCount;
     call.vertexStart = startVertex;
+    call.firstVertex = startVertex;
     if (!StreamDraw(type, startVertex, count, call)) {
         return D3DERR_INVALIDCALL;
     }
@@ -699,25 +773,14 @@ HRESULT DeviceBase::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIn
         return D3DERR_INVALIDCALL;
     }
     const bool index32 = ib->Format() == D3DFMT_INDEX32;
-    const UINT indexSize = index32 ? 4 : 2;
+    const UINT indexSize = ib->IndexSize();
     if ((static_cast<std::uint64_t>(startIndex) + count) * indexSize > ib->Memory().Length()) {
         return D3DERR_INVALIDCALL;
     }
     const std::uint8_t* indices = ib->Memory().Data() + static_cast<std::size_t>(startIndex) * indexSize;
     // The range actually used, so that out-of-range indices are refused rather than read.
     std::uint32_t lo = 0xFFFFFFFFu, hi = 0;
-    for (UINT i = 0; i < count; ++i) {
-        std::uint32_t v;
-        if (index32) {
-            std::memcpy(&v, indices + 4 * i, 4);
-        } else {
-            std::uint16_t s;
-            std::memcpy(&s, indices + 2 * i, 2);
-            v = s;
-        }
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-    }
+    ib->UsedRange(startIndex, count, lo, hi);
     const std::int64_t first = static_cast<std::int64_t>(baseVertexIndex) + lo;
     if (first < 0 || first > 0xFFFFFFFF) {
         return D3DERR_INVALIDCALL;
@@ -737,6 +800,7 @@ HRESULT DeviceBase::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIn
     call.minVertexIndex = minVertexIndex;
     call.numVertices = numVertices;
     call.startIndex = startIndex;
+    call.indexBuffer = ib;
     return Draw(call);
 }
 
@@ -757,8 +821,7 @@ HRESULT DeviceBase::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, 
     call.vertexCount = count;
     const HRESULT hr = Draw(call);
     // As on Direct3D, a user-pointer draw leaves stream 0 unset.
-    Swap(state_.stream, static_cast<IDirect3DVertexBuffer9*>(nullptr));
-    state_.streamOffset = state_.streamStride = 0;
+    ClearStream();
     return hr;
 }
 
@@ -795,9 +858,11 @@ HRESULT DeviceBase::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertex
     call.minVertexIndex = minVertexIndex;
     call.numVertices = numVertices;
     const HRESULT hr = Draw(call);
-    Swap(state_.stream, static_cast<IDirect3DVertexBuffer9*>(nullptr));
-    state_.streamOffset = state_.streamStride = 0;
-    Swap(state_.indices, static_cast<IDirect3DIndexBuffer9*>(nullptr));
+    ClearStream();
+    if (state_.indices) {
+        Swap(state_.indices, static_cast<IDirect3DIndexBuffer9*>(nullptr));
+        changed_ |= kIndexGroup;
+    }
     return hr;
 }
 

@@ -15,6 +15,10 @@ namespace platform::d3d {
 
 class Resource;
 class Direct3DObject;
+class BufferMemory;
+class TextureObject;
+class VertexBufferObject;
+class IndexBufferObject;
 
 // Everything a D3DSBT_ALL state block records. Bound objects are referenced while held here.
 struct DeviceState {
@@ -38,8 +42,30 @@ struct DeviceState {
     void ReleaseBindings();
 };
 
+// Groups of device state that a backend applies together. A setter raises its group's bit only when
+// the value changes; applying a state block raises the groups in which it differs.
+enum StateGroup : std::uint32_t {
+    kRenderStateGroup = 1u << 0,
+    kViewportGroup = 1u << 1,
+    kTransformGroup = 1u << 2, // world, view and projection
+    kTextureMatrixGroup = 1u << 3,
+    kStageGroup = 1u << 4,
+    kSamplerGroup = 1u << 5,
+    kTextureGroup = 1u << 6,
+    kFvfGroup = 1u << 7,
+    kStreamGroup = 1u << 8,
+    kIndexGroup = 1u << 9,
+    kAllStateGroups = (1u << 10) - 1,
+};
+
+// The groups in which two states differ.
+std::uint32_t DifferingGroups(const DeviceState& a, const DeviceState& b);
+
 // A draw resolved to memory: vertices [vertexStart, vertexStart + vertexCount) of vertexData
-// (vertex i at vertexData + i * stride), and for indexed draws indexCount indices.
+// (vertex i at vertexData + i * stride), and for indexed draws indexCount indices. Draws from
+// buffers also name the buffers: the vertices of stream 0 start at streamOffset, the first vertex
+// drawn is firstVertex (DrawPrimitive) or the indices, from startIndex, count from
+// baseVertexIndex (DrawIndexedPrimitive).
 struct DrawCall {
     DrawRecord::Kind kind = DrawRecord::Primitive;
     D3DPRIMITIVETYPE type = 0;
@@ -56,6 +82,10 @@ struct DrawCall {
     UINT minVertexIndex = 0;
     UINT numVertices = 0;
     UINT startIndex = 0;
+    VertexBufferObject* vertexBuffer = nullptr;
+    IndexBufferObject* indexBuffer = nullptr;
+    UINT streamOffset = 0;
+    UINT firstVertex = 0;
 };
 
 // Number of vertices (or indices) that a primitive count needs.
@@ -140,6 +170,11 @@ public:
     // Called by a texture whose contents changed or that is going away (GL names).
     virtual void TextureChanged(Resource*) {}
     virtual void TextureDestroyed(Resource*) {}
+    // Called by a texture whose bytes the backend holds, to have them written back into it.
+    virtual void RestoreTextureBytes(TextureObject&) {}
+    // Called when a buffer's last lock ends having written (LastWrite), and when it goes away.
+    virtual void BufferWritten(BufferMemory&) {}
+    virtual void BufferDestroyed(BufferMemory&) {}
     // The back buffer as 0xAARRGGBB rows top first; false when the backend has none.
     virtual bool ReadBack(std::vector<std::uint32_t>&, UINT&, UINT&) { return false; }
     const D3DPRESENT_PARAMETERS& PresentParameters() const { return params_; }
@@ -156,8 +191,8 @@ protected:
     virtual void Log(const char*, ...) {}
     virtual bool FailResources() const { return false; }
 
-    // Raised by every change of state or binding; a backend may skip re-applying an unchanged state.
-    std::uint64_t stateVersion_ = 1;
+    // The state groups changed since the backend last applied them (StateGroup bits).
+    std::uint32_t changed_ = kAllStateGroups;
     bool lost_ = false;
     bool inScene_ = false;
     D3DPRESENT_PARAMETERS params_{};
@@ -170,6 +205,8 @@ protected:
 
 private:
     HRESULT Draw(const DrawCall& call);
+    // Stream 0 unset, as a user-pointer draw leaves it.
+    void ClearStream();
     bool StreamDraw(D3DPRIMITIVETYPE type, UINT vertexStart, UINT vertexCount, DrawCall& call);
 
     ULONG refs_ = 1;

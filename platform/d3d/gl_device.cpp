@@ -1,23 +1,11 @@
-// The OpenGL 3.3 core backend. The back buffer is a framebuffer object of the back-buffer size
-// that Present copies to the window. One shader program reproduces the fixed-function subset
-// the engine uses; geometry is streamed through two growing buffer objects.
-//
-// Direct3D conventions reproduced here: row-vector matrices (uploaded as they are, so the shader
-// multiplies matrix * vector), clip depth 0..1 (mapped to -1..1), pixel centres on integer
-// coordinates (vertices are moved by just under half a pixel, so an edge on a pixel centre
-// covers it on the top and left edges only), texture rows top first, opaque white for vertices
-// without colour.
-#include "platform/d3d/d3d_backend.h"
-#include "platform/d3d/device_base.h"
+#include "platform/d3d/gl_device.h"
+
 #include "platform/d3d/direct3d_object.h"
-#include "platform/d3d/gl_reference.h"
 #include "platform/d3d/pixel_format.h"
 #include "platform/d3d/resources.h"
 #include "platform/win/sdl_window.h"
 
 #include <SDL.h>
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/glcorearb.h>
 
 #include <cstdio>
 #include <cstring>
@@ -31,108 +19,7 @@ SDL_Window* DefaultResolver(HWND window) {
 }
 
 WindowResolver g_resolver = DefaultResolver;
-
-const char* kVertexShader = R"(#version 330 core
-layout(location = 0) in vec4 aPos;
-layout(location = 1) in vec4 aColor;
-layout(location = 2) in vec2 aTex0;
-layout(location = 3) in vec2 aTex1;
-uniform mat4 uWvp;
-uniform bool uPretransformed;
-uniform vec4 uViewport;
-uniform vec2 uPixelShift;
-uniform mat4 uTexMatrix0;
-uniform bool uTexTransform0;
-out vec4 vColor;
-out vec2 vTex0;
-out vec2 vTex1;
-const float kEps = 1.0 / 256.0;
-void main() {
-    if (uPretransformed) {
-        float w = aPos.w != 0.0 ? 1.0 / aPos.w : 1.0;
-        float gx = (aPos.x - uViewport.x) + 0.5 - kEps;
-        float gy = uViewport.w - (aPos.y - uViewport.y) - 0.5 + kEps;
-        vec3 ndc = vec3(gx / uViewport.z * 2.0 - 1.0, gy / uViewport.w * 2.0 - 1.0, aPos.z * 2.0 - 1.0);
-        gl_Position = vec4(ndc * w, w);
-    } else {
-        vec4 c = uWvp * vec4(aPos.xyz, 1.0);
-        c.xy += uPixelShift * c.w;
-        c.z = 2.0 * c.z - c.w;
-        gl_Position = c;
-    }
-    vColor = aColor;
-    vTex0 = uTexTransform0 ? (uTexMatrix0 * vec4(aTex0, 1.0, 0.0)).xy : aTex0;
-    vTex1 = aTex1;
-}
-)";
-
-const char* kFragmentShader = R"(#version 330 core
-in vec4 vColor;
-in vec2 vTex0;
-in vec2 vTex1;
-out vec4 fragColor;
-uniform sampler2D uTex0;
-uniform sampler2D uTex1;
-uniform bool uHasTex0;
-uniform bool uHasTex1;
-uniform ivec3 uColor0;
-uniform ivec3 uAlpha0;
-uniform ivec3 uColor1;
-uniform ivec3 uAlpha1;
-uniform vec4 uTFactor;
-uniform bool uAlphaTest;
-uniform int uAlphaFunc;
-uniform float uAlphaRef;
-vec4 Arg(int a, vec4 current, vec4 tex) {
-    int sel = a & 15;
-    vec4 v = vec4(0.0);
-    if (sel == 0) v = vColor;
-    else if (sel == 1) v = current;
-    else if (sel == 2) v = tex;
-    else if (sel == 3) v = uTFactor;
-    if ((a & 16) != 0) v = vec4(1.0) - v;
-    if ((a & 32) != 0) v = vec4(v.a);
-    return v;
-}
-vec4 Op(int op, vec4 a1, vec4 a2) {
-    if (op == 3) return a2;
-    if (op == 4) return a1 * a2;
-    if (op == 5) return clamp(a1 * a2 * 2.0, 0.0, 1.0);
-    if (op == 6) return clamp(a1 * a2 * 4.0, 0.0, 1.0);
-    if (op == 7) return clamp(a1 + a2, 0.0, 1.0);
-    if (op == 8) return clamp(a1 + a2 - 0.5, 0.0, 1.0);
-    if (op == 10) return clamp(a1 - a2, 0.0, 1.0);
-    return a1;
-}
-bool Stage(ivec3 c, ivec3 a, vec4 t, inout vec4 current) {
-    if (c.x == 1) return false;
-    vec3 rgb = Op(c.x, Arg(c.y, current, t), Arg(c.z, current, t)).rgb;
-    float alpha = a.x == 1 ? current.a : Op(a.x, Arg(a.y, current, t), Arg(a.z, current, t)).a;
-    current = vec4(rgb, alpha);
-    return true;
-}
-bool Compare(int func, float a, float ref) {
-    if (func == 1) return false;
-    if (func == 2) return a < ref;
-    if (func == 3) return a == ref;
-    if (func == 4) return a <= ref;
-    if (func == 5) return a > ref;
-    if (func == 6) return a != ref;
-    if (func == 7) return a >= ref;
-    return true;
-}
-void main() {
-    vec4 current = vColor;
-    // A stage without a texture reads it as opaque white; disabled stages are not sampled.
-    vec4 t0 = uHasTex0 ? texture(uTex0, vTex0) : vec4(1.0);
-    if (Stage(uColor0, uAlpha0, t0, current) && uColor1.x != 1) {
-        vec4 t1 = uHasTex1 ? texture(uTex1, vTex1) : vec4(1.0);
-        Stage(uColor1, uAlpha1, t1, current);
-    }
-    if (uAlphaTest && !Compare(uAlphaFunc, floor(current.a * 255.0 + 0.5), uAlphaRef)) discard;
-    fragColor = current;
-}
-)";
+bool g_allowCompressed = true;
 
 GLenum GlCompare(DWORD func) {
     switch (func) {
@@ -231,621 +118,805 @@ GLenum GlMode(D3DPRIMITIVETYPE type) {
     }
 }
 
-GLuint Compile(GLenum kind, const char* source) {
-    GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024];
-        glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-        std::fprintf(stderr, "d3d/gl: shader does not compile: %s\n", log);
-        glDeleteShader(shader);
-        return 0;
+void Multiply(const D3DMATRIX& a, const D3DMATRIX& b, D3DMATRIX& r) {
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            r.m[i][j] =
+                a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+        }
     }
-    return shader;
 }
 
-// A buffer object that data is appended to; it is orphaned and restarted when full.
-struct StreamBuffer {
-    GLenum target = GL_ARRAY_BUFFER;
-    GLuint name = 0;
-    GLsizeiptr size = 0;
-    GLsizeiptr cursor = 0;
-
-    void Create(GLenum t, GLsizeiptr bytes) {
-        target = t;
-        size = bytes;
-        glGenBuffers(1, &name);
-        glBindBuffer(target, name);
-        glBufferData(target, size, nullptr, GL_STREAM_DRAW);
+bool HasExtension(const char* name) {
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        const auto* ext = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        if (ext && std::strcmp(ext, name) == 0) {
+            return true;
+        }
     }
-    // Appends the bytes at a multiple of align and returns their offset in the buffer.
-    GLsizeiptr Append(const void* data, GLsizeiptr bytes, GLsizeiptr align) {
-        glBindBuffer(target, name);
-        cursor = (cursor + align - 1) / align * align;
-        if (bytes > size) {
-            while (size < bytes) {
-                size *= 2;
-            }
-            glBufferData(target, size, nullptr, GL_STREAM_DRAW);
-            cursor = 0;
-        } else if (cursor + bytes > size) {
-            glBufferData(target, size, nullptr, GL_STREAM_DRAW);
-            cursor = 0;
-        }
-        const GLsizeiptr at = cursor;
-        glBufferSubData(target, at, bytes, data);
-        cursor += bytes;
-        return at;
-    }
-};
+    return false;
+}
 
-class GlDevice final : public DeviceBase {
-public:
-    GlDevice(Direct3DObject* d3d, UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
-             const D3DPRESENT_PARAMETERS& params)
-        : DeviceBase(d3d, adapter, type, focusWindow, behaviorFlags, params) {}
-
-    bool Init() {
-        if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-                std::fprintf(stderr, "d3d/gl: no video: %s\n", SDL_GetError());
-                return false;
-            }
-        }
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        HWND hwnd = params_.hDeviceWindow ? params_.hDeviceWindow : focusWindow_;
-        window_ = hwnd ? g_resolver(hwnd) : nullptr;
-        if (!window_) {
-            window_ =
-                SDL_CreateWindow("device", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                 static_cast<int>(params_.BackBufferWidth ? params_.BackBufferWidth : 640),
-                                 static_cast<int>(params_.BackBufferHeight ? params_.BackBufferHeight : 480),
-                                 SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-            ownsWindow_ = window_ != nullptr;
-        }
-        if (!window_) {
-            std::fprintf(stderr, "d3d/gl: no window: %s\n", SDL_GetError());
-            return false;
-        }
-        if (params_.BackBufferWidth == 0 || params_.BackBufferHeight == 0) {
-            int w = 0, h = 0;
-            SDL_GetWindowSize(window_, &w, &h);
-            params_.BackBufferWidth = static_cast<UINT>(w > 0 ? w : 1);
-            params_.BackBufferHeight = static_cast<UINT>(h > 0 ? h : 1);
-            SetDefaultState(state_, params_.BackBufferWidth, params_.BackBufferHeight,
-                            params_.EnableAutoDepthStencil != 0);
-        }
-        context_ = SDL_GL_CreateContext(window_);
-        if (!context_) {
-            std::fprintf(stderr, "d3d/gl: no OpenGL 3.3 context: %s\n", SDL_GetError());
-            return false;
-        }
-        SDL_GL_MakeCurrent(window_, context_);
-        if (!CreateProgram()) {
-            return false;
-        }
-        glGenVertexArrays(1, &vao_);
-        glBindVertexArray(vao_);
-        vertices_.Create(GL_ARRAY_BUFFER, 4 << 20);
-        indices_.Create(GL_ELEMENT_ARRAY_BUFFER, 1 << 20);
-        glGenSamplers(2, samplers_);
-        const std::uint32_t white = 0xFFFFFFFFu;
-        glGenTextures(1, &white_);
-        glBindTexture(GL_TEXTURE_2D, white_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        ApplyPresentParameters();
-        return CreateBackBuffer();
-    }
-
-    bool ReadBack(std::vector<std::uint32_t>& pixels, UINT& width, UINT& height) override {
-        MakeCurrent();
-        width = params_.BackBufferWidth;
-        height = params_.BackBufferHeight;
-        std::vector<std::uint32_t> raw(static_cast<std::size_t>(width) * height);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-        appliedVersion_ = 0;
-        glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA,
-                     GL_UNSIGNED_INT_8_8_8_8_REV, raw.data());
-        pixels.resize(raw.size());
-        for (UINT y = 0; y < height; ++y) {
-            std::memcpy(pixels.data() + static_cast<std::size_t>(y) * width,
-                        raw.data() + static_cast<std::size_t>(height - 1 - y) * width, width * 4u);
-        }
+// Whether every vertex of the draw is opaque white: no diffuse colour at all, or a user-pointer draw
+// whose colours are all 0xFFFFFFFF (buffers are not read for it).
+bool DiffuseWhite(const DrawCall& call, DWORD fvf) {
+    if ((fvf & D3DFVF_DIFFUSE) == 0) {
         return true;
     }
-
-    // A bound texture may need uploading again.
-    void TextureChanged(Resource*) override { ++stateVersion_; }
-
-    // For the plain OpenGL yardstick.
-    GLuint Framebuffer() const { return fbo_; }
-    SDL_Window* Window() const { return window_; }
-    void Bind() {
-        MakeCurrent();
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-        appliedVersion_ = 0; // the caller changes GL state behind the device's back
+    if (call.vertexBuffer) {
+        return false;
     }
-    void PresentNow() { DoPresent(); }
-
-    void TextureDestroyed(Resource* resource) override {
-        auto* t = dynamic_cast<TextureObject*>(resource);
-        if (t && t->glName) {
-            MakeCurrent();
-            glDeleteTextures(1, &t->glName);
-            t->glName = 0;
-        }
+    UINT offset = FvfSize(fvf & D3DFVF_POSITION_MASK);
+    offset += (fvf & D3DFVF_NORMAL) ? 12 : 0;
+    offset += (fvf & D3DFVF_PSIZE) ? 4 : 0;
+    if (offset + 4 > call.stride) {
+        return false;
     }
-
-protected:
-    ~GlDevice() override {
-        if (context_) {
-            MakeCurrent();
-            for (Resource* r : resources_) {
-                TextureDestroyed(r);
-            }
-            glDeleteTextures(1, &white_);
-            glDeleteSamplers(2, samplers_);
-            glDeleteBuffers(1, &vertices_.name);
-            glDeleteBuffers(1, &indices_.name);
-            glDeleteVertexArrays(1, &vao_);
-            glDeleteProgram(program_);
-            DeleteBackBuffer();
-            SDL_GL_DeleteContext(context_);
-        }
-        if (ownsWindow_) {
-            SDL_DestroyWindow(window_);
-        }
-        // The video subsystem stays up for the rest of the process: quitting it unloads the GL
-        // driver, and a device made later would have to load it again.
-    }
-
-    HRESULT DoClear(DWORD flags, D3DCOLOR color, float z, DWORD stencil) override {
-        MakeCurrent();
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-        const D3DVIEWPORT9& vp = state_.viewport;
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(static_cast<GLint>(vp.X),
-                  static_cast<GLint>(params_.BackBufferHeight) - static_cast<GLint>(vp.Y + vp.Height),
-                  static_cast<GLsizei>(vp.Width), static_cast<GLsizei>(vp.Height));
-        GLbitfield mask = 0;
-        if (flags & D3DCLEAR_TARGET) {
-            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            glClearColor(static_cast<float>((color >> 16) & 0xFF) / 255.0f,
-                         static_cast<float>((color >> 8) & 0xFF) / 255.0f,
-                         static_cast<float>(color & 0xFF) / 255.0f, static_cast<float>(color >> 24) / 255.0f);
-            mask |= GL_COLOR_BUFFER_BIT;
-        }
-        if (flags & D3DCLEAR_ZBUFFER) {
-            glDepthMask(GL_TRUE);
-            glClearDepth(z);
-            mask |= GL_DEPTH_BUFFER_BIT;
-        }
-        if (flags & D3DCLEAR_STENCIL) {
-            glStencilMask(0xFF);
-            glClearStencil(static_cast<GLint>(stencil));
-            mask |= GL_STENCIL_BUFFER_BIT;
-        }
-        glClear(mask);
-        glDisable(GL_SCISSOR_TEST);
-        appliedVersion_ = 0;
-        return D3D_OK;
-    }
-
-    HRESULT DoPresent() override {
-        MakeCurrent();
-        int dw = 0, dh = 0;
-        SDL_GL_GetDrawableSize(window_, &dw, &dh);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glDisable(GL_SCISSOR_TEST);
-        const GLint bw = static_cast<GLint>(params_.BackBufferWidth);
-        const GLint bh = static_cast<GLint>(params_.BackBufferHeight);
-        glBlitFramebuffer(0, 0, bw, bh, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT,
-                          bw == dw && bh == dh ? GL_NEAREST : GL_LINEAR);
-        SDL_GL_SwapWindow(window_);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-        appliedVersion_ = 0;
-        return D3D_OK;
-    }
-
-    HRESULT DoReset(const D3DPRESENT_PARAMETERS& params) override {
-        MakeCurrent();
-        appliedVersion_ = 0;
-        params_.BackBufferWidth = params.BackBufferWidth ? params.BackBufferWidth : params_.BackBufferWidth;
-        params_.BackBufferHeight =
-            params.BackBufferHeight ? params.BackBufferHeight : params_.BackBufferHeight;
-        params_.Windowed = params.Windowed;
-        params_.PresentationInterval = params.PresentationInterval;
-        if (ownsWindow_) {
-            SDL_SetWindowSize(window_, static_cast<int>(params_.BackBufferWidth),
-                              static_cast<int>(params_.BackBufferHeight));
-        }
-        ApplyPresentParameters();
-        DeleteBackBuffer();
-        return CreateBackBuffer() ? D3D_OK : D3DERR_NOTAVAILABLE;
-    }
-
-    HRESULT DoDraw(const DrawCall& call) override {
-        MakeCurrent();
-        const DWORD fvf = state_.fvf;
-        if (appliedVersion_ != stateVersion_) {
-            attributeFvf_ = kNoFvf;
-            glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-            glBindVertexArray(vao_);
-            glUseProgram(program_);
-            ApplyRenderStates();
-            BindTextures();
-            SetUniforms((fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW);
-            appliedVersion_ = stateVersion_;
-        }
-
-        // Vertices go in at a multiple of the stride, so that the attribute layout stays put from
-        // draw to draw and only the first vertex moves.
-        const GLsizeiptr bytes = static_cast<GLsizeiptr>(call.vertexCount) * call.stride;
-        const GLsizeiptr at = vertices_.Append(call.vertexData, bytes, call.stride);
-        if (attributeFvf_ != fvf || attributeStride_ != call.stride) {
-            SetAttributes(fvf, call.stride, 0);
-            attributeFvf_ = fvf;
-            attributeStride_ = call.stride;
-        }
-        const GLint first = static_cast<GLint>(at / call.stride);
-        const GLenum mode = GlMode(call.type);
-        if (call.indexData) {
-            const GLsizeiptr indexBytes = static_cast<GLsizeiptr>(call.indexCount) * (call.index32 ? 4 : 2);
-            const GLsizeiptr indexAt = indices_.Append(call.indexData, indexBytes, 4);
-            glDrawElementsBaseVertex(mode, static_cast<GLsizei>(call.indexCount),
-                                     call.index32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                                     reinterpret_cast<const void*>(indexAt),
-                                     first - static_cast<GLint>(call.vertexStart));
-        } else {
-            glDrawArrays(mode, first, static_cast<GLsizei>(call.vertexCount));
-        }
-        return D3D_OK;
-    }
-
-private:
-    void MakeCurrent() {
-        if (SDL_GL_GetCurrentContext() != context_) {
-            SDL_GL_MakeCurrent(window_, context_);
-        }
-    }
-
-    void ApplyPresentParameters() {
-        SDL_GL_SetSwapInterval(params_.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
-        if (ownsWindow_) {
-            return;
-        }
-        if (params_.Windowed) {
-            SDL_SetWindowFullscreen(window_, 0);
-            return;
-        }
-        // Full screen is a display mode of the back-buffer size (the nearest the display has), so
-        // that the client area is the back buffer, as the window procedure expects.
-        SDL_DisplayMode want{};
-        want.w = static_cast<int>(params_.BackBufferWidth);
-        want.h = static_cast<int>(params_.BackBufferHeight);
-        SDL_DisplayMode mode{};
-        const int display = SDL_GetWindowDisplayIndex(window_);
-        const SDL_DisplayMode* use =
-            SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &want, &mode) ? &mode : &want;
-        if (SDL_SetWindowDisplayMode(window_, use) != 0 ||
-            SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0) {
-            SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
-        }
-    }
-
-    bool CreateProgram() {
-        GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-        GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-        if (!vs || !fs) {
+    const std::uint8_t* p = call.vertexData + offset;
+    for (UINT i = 0; i < call.vertexCount; ++i, p += call.stride) {
+        std::uint32_t colour;
+        std::memcpy(&colour, p, 4);
+        if (colour != 0xFFFFFFFFu) {
             return false;
         }
-        program_ = glCreateProgram();
-        glAttachShader(program_, vs);
-        glAttachShader(program_, fs);
-        glLinkProgram(program_);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            std::fprintf(stderr, "d3d/gl: shader program does not link\n");
-            return false;
-        }
-        auto loc = [&](const char* name) { return glGetUniformLocation(program_, name); };
-        uWvp_ = loc("uWvp");
-        uPretransformed_ = loc("uPretransformed");
-        uViewport_ = loc("uViewport");
-        uPixelShift_ = loc("uPixelShift");
-        uTexMatrix0_ = loc("uTexMatrix0");
-        uTexTransform0_ = loc("uTexTransform0");
-        uHasTex_[0] = loc("uHasTex0");
-        uHasTex_[1] = loc("uHasTex1");
-        uColor_[0] = loc("uColor0");
-        uColor_[1] = loc("uColor1");
-        uAlpha_[0] = loc("uAlpha0");
-        uAlpha_[1] = loc("uAlpha1");
-        uTFactor_ = loc("uTFactor");
-        uAlphaTest_ = loc("uAlphaTest");
-        uAlphaFunc_ = loc("uAlphaFunc");
-        uAlphaRef_ = loc("uAlphaRef");
-        glUseProgram(program_);
-        glUniform1i(loc("uTex0"), 0);
-        glUniform1i(loc("uTex1"), 1);
-        return true;
     }
+    return true;
+}
 
-    bool CreateBackBuffer() {
-        const GLsizei w = static_cast<GLsizei>(params_.BackBufferWidth);
-        const GLsizei h = static_cast<GLsizei>(params_.BackBufferHeight);
-        glGenFramebuffers(1, &fbo_);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-        glGenRenderbuffers(2, renderbuffers_);
-        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers_[0]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers_[0]);
-        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers_[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                  renderbuffers_[1]);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            std::fprintf(stderr, "d3d/gl: back buffer %dx%d incomplete\n", w, h);
-            return false;
-        }
-        glViewport(0, 0, w, h);
-        glClearColor(0, 0, 0, 1);
-        glClearDepth(1.0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        return true;
-    }
-
-    void DeleteBackBuffer() {
-        if (fbo_) {
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            glDeleteFramebuffers(1, &fbo_);
-            glDeleteRenderbuffers(2, renderbuffers_);
-            fbo_ = 0;
-        }
-    }
-
-    void ApplyRenderStates() {
-        const DWORD* rs = state_.renderStates;
-        const D3DVIEWPORT9& vp = state_.viewport;
-        glViewport(static_cast<GLint>(vp.X),
-                   static_cast<GLint>(params_.BackBufferHeight) - static_cast<GLint>(vp.Y + vp.Height),
-                   static_cast<GLsizei>(vp.Width), static_cast<GLsizei>(vp.Height));
-        glDepthRange(vp.MinZ, vp.MaxZ);
-        if (rs[D3DRS_ZENABLE] != D3DZB_FALSE) {
-            glEnable(GL_DEPTH_TEST);
-            glDepthFunc(GlCompare(rs[D3DRS_ZFUNC]));
-        } else {
-            glDisable(GL_DEPTH_TEST);
-        }
-        glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-        if (rs[D3DRS_ALPHABLENDENABLE]) {
-            glEnable(GL_BLEND);
-            const GLenum src = GlBlend(rs[D3DRS_SRCBLEND]);
-            GLenum dst = GlBlend(rs[D3DRS_DESTBLEND]);
-            if (rs[D3DRS_SRCBLEND] == 12) {
-                dst = GL_ONE_MINUS_SRC_ALPHA;
-            }
-            if (rs[D3DRS_SEPARATEALPHABLENDENABLE]) {
-                glBlendFuncSeparate(src, dst, GlBlend(rs[D3DRS_SRCBLENDALPHA]),
-                                    GlBlend(rs[D3DRS_DESTBLENDALPHA]));
-                glBlendEquationSeparate(GlBlendOp(rs[D3DRS_BLENDOP]), GlBlendOp(rs[D3DRS_BLENDOPALPHA]));
-            } else {
-                glBlendFunc(src, dst);
-                glBlendEquation(GlBlendOp(rs[D3DRS_BLENDOP]));
-            }
-        } else {
-            glDisable(GL_BLEND);
-        }
-        // Both decide the winding as the picture is seen, so Direct3D's counter-clockwise faces
-        // are GL's counter-clockwise (front) faces.
-        if (rs[D3DRS_CULLMODE] == D3DCULL_CCW) {
-            glEnable(GL_CULL_FACE);
-            glFrontFace(GL_CCW);
-            glCullFace(GL_FRONT);
-        } else if (rs[D3DRS_CULLMODE] == D3DCULL_CW) {
-            glEnable(GL_CULL_FACE);
-            glFrontFace(GL_CCW);
-            glCullFace(GL_BACK);
-        } else {
-            glDisable(GL_CULL_FACE);
-        }
-        glPolygonMode(GL_FRONT_AND_BACK, rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
-                                         : rs[D3DRS_FILLMODE] == D3DFILL_POINT   ? GL_POINT
-                                                                                 : GL_FILL);
-        const DWORD mask = rs[D3DRS_COLORWRITEENABLE];
-        glColorMask(mask & 1 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE,
-                    mask & 4 ? GL_TRUE : GL_FALSE, mask & 8 ? GL_TRUE : GL_FALSE);
-        glDisable(GL_SCISSOR_TEST);
-    }
-
-    void BindTextures() {
-        for (int stage = 0; stage < 2; ++stage) {
-            glActiveTexture(GL_TEXTURE0 + stage);
-            TextureObject* t = AsTextureObject(state_.textures[stage]);
-            hasTexture_[stage] = t != nullptr;
-            if (!t) {
-                glBindTexture(GL_TEXTURE_2D, white_);
-                glBindSampler(static_cast<GLuint>(stage), 0);
-                continue;
-            }
-            Upload(t);
-            glBindTexture(GL_TEXTURE_2D, t->glName);
-            const DWORD* ss = state_.samplerStates[stage];
-            GLuint s = samplers_[stage];
-            glSamplerParameteri(s, GL_TEXTURE_WRAP_S, static_cast<GLint>(GlAddress(ss[D3DSAMP_ADDRESSU])));
-            glSamplerParameteri(s, GL_TEXTURE_WRAP_T, static_cast<GLint>(GlAddress(ss[D3DSAMP_ADDRESSV])));
-            const D3DCOLOR border = ss[D3DSAMP_BORDERCOLOR];
-            const float borderColor[4] = {static_cast<float>((border >> 16) & 0xFF) / 255.0f,
-                                          static_cast<float>((border >> 8) & 0xFF) / 255.0f,
-                                          static_cast<float>(border & 0xFF) / 255.0f,
-                                          static_cast<float>(border >> 24) / 255.0f};
-            glSamplerParameterfv(s, GL_TEXTURE_BORDER_COLOR, borderColor);
-            const bool magLinear = ss[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR;
-            const bool minLinear = ss[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR;
-            glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
-            GLint minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
-            if (t->GetLevelCount() > 1 && ss[D3DSAMP_MIPFILTER] == D3DTEXF_POINT) {
-                minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-            } else if (t->GetLevelCount() > 1 && ss[D3DSAMP_MIPFILTER] >= D3DTEXF_LINEAR) {
-                minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-            }
-            glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, minFilter);
-            glBindSampler(static_cast<GLuint>(stage), s);
-        }
-        glActiveTexture(GL_TEXTURE0);
-    }
-
-    void Upload(TextureObject* t) {
-        if (t->glName && t->glVersion == t->Version()) {
-            return;
-        }
-        if (!t->glName) {
-            glGenTextures(1, &t->glName);
-        }
-        glBindTexture(GL_TEXTURE_2D, t->glName);
-        std::vector<std::uint32_t> argb;
-        const UINT levels = t->GetLevelCount();
-        for (UINT i = 0; i < levels; ++i) {
-            const TextureObject::Level& l = t->LevelData(i);
-            DecodePixels(t->Format(), l.bytes.data(), l.pitch, 0, 0, l.width, l.height, nullptr, argb);
-            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), GL_RGBA8, static_cast<GLsizei>(l.width),
-                         static_cast<GLsizei>(l.height), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                         argb.data());
-        }
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
-        t->glVersion = t->Version();
-    }
-
-    void SetUniforms(bool pretransformed) {
-        const D3DVIEWPORT9& vp = state_.viewport;
-        glUniform1i(uPretransformed_, pretransformed ? 1 : 0);
-        glUniform4f(uViewport_, static_cast<float>(vp.X), static_cast<float>(vp.Y),
-                    static_cast<float>(vp.Width), static_cast<float>(vp.Height));
-        const float shift = 1.0f - 2.0f / 256.0f;
-        glUniform2f(uPixelShift_, shift / static_cast<float>(vp.Width),
-                    -shift / static_cast<float>(vp.Height));
-        if (!pretransformed) {
-            const D3DMATRIX wv = Multiply(state_.world, state_.view);
-            const D3DMATRIX wvp = Multiply(wv, state_.projection);
-            glUniformMatrix4fv(uWvp_, 1, GL_FALSE, &wvp.m[0][0]);
-        }
-        const DWORD ttff = state_.stageStates[0][D3DTSS_TEXTURETRANSFORMFLAGS];
-        glUniform1i(uTexTransform0_, ttff != D3DTTFF_DISABLE ? 1 : 0);
-        glUniformMatrix4fv(uTexMatrix0_, 1, GL_FALSE, &state_.textureMatrices[0].m[0][0]);
-        for (int stage = 0; stage < 2; ++stage) {
-            const DWORD* ts = state_.stageStates[stage];
-            glUniform1i(uHasTex_[stage], hasTexture_[stage] ? 1 : 0);
-            glUniform3i(uColor_[stage], static_cast<GLint>(ts[D3DTSS_COLOROP]),
-                        static_cast<GLint>(ts[D3DTSS_COLORARG1]), static_cast<GLint>(ts[D3DTSS_COLORARG2]));
-            glUniform3i(uAlpha_[stage], static_cast<GLint>(ts[D3DTSS_ALPHAOP]),
-                        static_cast<GLint>(ts[D3DTSS_ALPHAARG1]), static_cast<GLint>(ts[D3DTSS_ALPHAARG2]));
-        }
-        const DWORD tf = state_.renderStates[D3DRS_TEXTUREFACTOR];
-        glUniform4f(uTFactor_, static_cast<float>((tf >> 16) & 0xFF) / 255.0f,
-                    static_cast<float>((tf >> 8) & 0xFF) / 255.0f, static_cast<float>(tf & 0xFF) / 255.0f,
-                    static_cast<float>(tf >> 24) / 255.0f);
-        glUniform1i(uAlphaTest_, state_.renderStates[D3DRS_ALPHATESTENABLE] ? 1 : 0);
-        glUniform1i(uAlphaFunc_, static_cast<GLint>(state_.renderStates[D3DRS_ALPHAFUNC]));
-        glUniform1f(uAlphaRef_, static_cast<float>(state_.renderStates[D3DRS_ALPHAREF] & 0xFF));
-    }
-
-    static D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
-        D3DMATRIX r{};
-        for (int i = 0; i < 4; ++i) {
-            for (int j = 0; j < 4; ++j) {
-                r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] +
-                            a.m[i][3] * b.m[3][j];
-            }
-        }
-        return r;
-    }
-
-    void SetAttributes(DWORD fvf, UINT stride, GLsizeiptr base) {
-        GLsizeiptr offset = 0;
-        const DWORD position = fvf & D3DFVF_POSITION_MASK;
-        const GLsizei s = static_cast<GLsizei>(stride);
-        auto at = [&](GLsizeiptr o) { return reinterpret_cast<const void*>(base + o); };
-        glBindBuffer(GL_ARRAY_BUFFER, vertices_.name);
-        if (position == D3DFVF_XYZRHW) {
-            glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, s, at(0));
-            offset = 16;
-        } else {
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, s, at(0));
-            offset = position >= 0x006 && position <= 0x00E ? 12 + 4 * ((position - 0x004) / 2) : 12;
-        }
-        glEnableVertexAttribArray(0);
-        if (fvf & D3DFVF_NORMAL) {
-            offset += 12;
-        }
-        if (fvf & D3DFVF_PSIZE) {
-            offset += 4;
-        }
-        if (fvf & D3DFVF_DIFFUSE) {
-            glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, s, at(offset));
-            glEnableVertexAttribArray(1);
-            offset += 4;
-        } else {
-            glDisableVertexAttribArray(1);
-            glVertexAttrib4f(1, 1.0f, 1.0f, 1.0f, 1.0f);
-        }
-        if (fvf & D3DFVF_SPECULAR) {
-            offset += 4;
-        }
-        const UINT texCount = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
-        for (UINT i = 0; i < 2; ++i) {
-            const GLuint attribute = 2 + i;
-            if (i < texCount) {
-                static const GLint kFloats[4] = {2, 3, 4, 1};
-                const GLint n = kFloats[(fvf >> (16 + 2 * i)) & 3];
-                glVertexAttribPointer(attribute, n < 2 ? n : 2, GL_FLOAT, GL_FALSE, s, at(offset));
-                glEnableVertexAttribArray(attribute);
-                offset += 4 * n;
-            } else {
-                glDisableVertexAttribArray(attribute);
-                glVertexAttrib2f(attribute, 0.0f, 0.0f);
-            }
-        }
-    }
-
-    SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
-    bool ownsWindow_ = false;
-    GLuint program_ = 0;
-    GLuint vao_ = 0;
-    GLuint fbo_ = 0;
-    GLuint renderbuffers_[2] = {0, 0};
-    GLuint samplers_[2] = {0, 0};
-    GLuint white_ = 0;
-    std::uint64_t appliedVersion_ = 0; // the state version last applied to GL
-    static constexpr DWORD kNoFvf = 0xFFFFFFFFu;
-    DWORD attributeFvf_ = kNoFvf; // the vertex layout the attributes point at
-    UINT attributeStride_ = 0;
-    StreamBuffer vertices_;
-    StreamBuffer indices_;
-    bool hasTexture_[2] = {false, false};
-    GLint uWvp_ = -1, uPretransformed_ = -1, uViewport_ = -1, uPixelShift_ = -1, uTexMatrix0_ = -1,
-          uTexTransform0_ = -1, uTFactor_ = -1, uAlphaTest_ = -1, uAlphaFunc_ = -1, uAlphaRef_ = -1;
-    GLint uHasTex_[2] = {-1, -1}, uColor_[2] = {-1, -1}, uAlpha_[2] = {-1, -1};
-};
+// GL keeps an exact copy of textures of these formats: the texture's own bytes may go.
+bool KeptExactly(D3DFORMAT format, bool compressed) {
+    return compressed || format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8;
+}
 
 } // namespace
 
+void GlStreamBuffer::Create(GlStateCache& gl, GLenum bindingTarget, GLsizeiptr bytes) {
+    target = bindingTarget;
+    size = bytes;
+    glGenBuffers(1, &name);
+    gl.BindBuffer(target, name);
+    glBufferData(target, size, nullptr, GL_STREAM_DRAW);
+}
+
+GLsizeiptr GlStreamBuffer::Append(GlStateCache& gl, const void* data, GLsizeiptr bytes, GLsizeiptr align) {
+    gl.BindBuffer(target, name);
+    cursor = (cursor + align - 1) / align * align;
+    if (cursor + bytes > size) {
+        while (size < bytes) {
+            size *= 2;
+        }
+        // Fresh storage: draws already made keep reading the old one.
+        glBufferData(target, size, nullptr, GL_STREAM_DRAW);
+        cursor = 0;
+    }
+    const GLsizeiptr at = cursor;
+    // The bytes go where no earlier draw reads, so nothing has to wait for those draws.
+    void* p = glMapBufferRange(target, at, bytes,
+                               GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (p) {
+        std::memcpy(p, data, static_cast<std::size_t>(bytes));
+        glUnmapBuffer(target);
+    } else {
+        glBufferSubData(target, at, bytes, data);
+    }
+    cursor += bytes;
+    return at;
+}
+
+GlDevice::GlDevice(Direct3DObject* d3d, UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
+                   const D3DPRESENT_PARAMETERS& params)
+    : DeviceBase(d3d, adapter, type, focusWindow, behaviorFlags, params) {}
+
+bool GlDevice::Init() {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "d3d/gl: no video: %s\n", SDL_GetError());
+            return false;
+        }
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    HWND hwnd = params_.hDeviceWindow ? params_.hDeviceWindow : focusWindow_;
+    window_ = hwnd ? g_resolver(hwnd) : nullptr;
+    if (!window_) {
+        window_ =
+            SDL_CreateWindow("device", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                             static_cast<int>(params_.BackBufferWidth ? params_.BackBufferWidth : 640),
+                             static_cast<int>(params_.BackBufferHeight ? params_.BackBufferHeight : 480),
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        ownsWindow_ = window_ != nullptr;
+    }
+    if (!window_) {
+        std::fprintf(stderr, "d3d/gl: no window: %s\n", SDL_GetError());
+        return false;
+    }
+    if (params_.BackBufferWidth == 0 || params_.BackBufferHeight == 0) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        params_.BackBufferWidth = static_cast<UINT>(w > 0 ? w : 1);
+        params_.BackBufferHeight = static_cast<UINT>(h > 0 ? h : 1);
+        SetDefaultState(state_, params_.BackBufferWidth, params_.BackBufferHeight,
+                        params_.EnableAutoDepthStencil != 0);
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        std::fprintf(stderr, "d3d/gl: no OpenGL 3.3 context: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+    s3tc_ = g_allowCompressed && HasExtension("GL_EXT_texture_compression_s3tc");
+    glGenVertexArrays(1, &vao_);
+    gl_.BindVertexArray(vao_);
+    vertices_.Create(gl_, GL_ARRAY_BUFFER, 4 << 20);
+    indices_.Create(gl_, GL_ELEMENT_ARRAY_BUFFER, 1 << 20);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    ApplyPresentParameters();
+    return CreateBackBuffer();
+}
+
+GlDevice::~GlDevice() {
+    if (context_) {
+        MakeCurrent();
+        for (Resource* r : resources_) {
+            if (auto* t = dynamic_cast<TextureObject*>(r)) {
+                // Whoever still holds the texture keeps its contents.
+                if (t->BytesDropped()) {
+                    t->LevelData(0);
+                }
+                TextureDestroyed(t);
+            } else if (auto* vb = dynamic_cast<VertexBufferObject*>(r)) {
+                BufferDestroyed(vb->Memory());
+            } else if (auto* ib = dynamic_cast<IndexBufferObject*>(r)) {
+                BufferDestroyed(ib->Memory());
+            }
+        }
+        for (const auto& entry : samplers_) {
+            glDeleteSamplers(1, &entry.second);
+        }
+        glDeleteBuffers(1, &vertices_.name);
+        glDeleteBuffers(1, &indices_.name);
+        glDeleteVertexArrays(1, &vao_);
+        DeleteBackBuffer();
+        programs_.Clear();
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    }
+    if (ownsWindow_) {
+        SDL_DestroyWindow(window_);
+    }
+    // The video subsystem stays up for the rest of the process: quitting it unloads the GL
+    // driver, and a device made later would have to load it again.
+}
+
+void GlDevice::MakeCurrent() {
+    if (SDL_GL_GetCurrentContext() != context_) {
+        SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+    }
+}
+
+void GlDevice::Bind() {
+    MakeCurrent();
+    gl_.Invalidate();
+    gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+    changed_ = kAllStateGroups;
+    ForgetAttributes();
+}
+
+GlDeviceStats GlDevice::Stats() const {
+    GlDeviceStats stats;
+    stats.draws = draws_;
+    stats.stateCalls = gl_.Calls();
+    stats.programs = programs_.Size();
+    stats.bufferUploads = bufferUploads_;
+    stats.textureUploads = textureUploads_;
+    stats.compressedUploads = compressedUploads_;
+    stats.compressedTextures = s3tc_;
+    return stats;
+}
+
+bool GlDevice::ReadBack(std::vector<std::uint32_t>& pixels, UINT& width, UINT& height) {
+    MakeCurrent();
+    width = params_.BackBufferWidth;
+    height = params_.BackBufferHeight;
+    std::vector<std::uint32_t> raw(static_cast<std::size_t>(width) * height);
+    gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA,
+                 GL_UNSIGNED_INT_8_8_8_8_REV, raw.data());
+    pixels.resize(raw.size());
+    for (UINT y = 0; y < height; ++y) {
+        std::memcpy(pixels.data() + static_cast<std::size_t>(y) * width,
+                    raw.data() + static_cast<std::size_t>(height - 1 - y) * width, width * 4u);
+    }
+    return true;
+}
+
+void GlDevice::TextureDestroyed(Resource* resource) {
+    auto* t = dynamic_cast<TextureObject*>(resource);
+    if (t && t->glName) {
+        MakeCurrent();
+        glDeleteTextures(1, &t->glName);
+        gl_.ForgetTexture(t->glName);
+        t->glName = 0;
+        t->glVersion = 0;
+        changed_ |= kTextureGroup;
+    }
+}
+
+void GlDevice::RestoreTextureBytes(TextureObject& t) {
+    if (!t.glName) {
+        return;
+    }
+    MakeCurrent();
+    gl_.EditTexture(0, t.glName);
+    const bool compressed = CompressedFormat(t.Format()) != 0;
+    for (UINT i = 0; i < t.GetLevelCount(); ++i) {
+        TextureObject::Level& l = t.StoredLevel(i);
+        if (compressed) {
+            glGetCompressedTexImage(GL_TEXTURE_2D, static_cast<GLint>(i), l.bytes.data());
+        } else {
+            glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(i), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                          l.bytes.data());
+        }
+    }
+    // Unit 0 holds this texture now: the next draw binds its own again.
+    changed_ |= kTextureGroup;
+}
+
+void GlDevice::EnsureBuffer(BufferMemory& memory) {
+    if (memory.glName) {
+        return;
+    }
+    glGenBuffers(1, &memory.glName);
+    gl_.BindBuffer(GL_COPY_WRITE_BUFFER, memory.glName);
+    glBufferData(GL_COPY_WRITE_BUFFER, memory.Length(), memory.Data(), GL_DYNAMIC_DRAW);
+    ++bufferUploads_;
+}
+
+void GlDevice::BufferWritten(BufferMemory& memory) {
+    MakeCurrent();
+    if (!memory.glName) {
+        EnsureBuffer(memory);
+        return;
+    }
+    const BufferMemory::Written& w = memory.LastWrite();
+    const std::uint8_t* bytes = memory.Data() + w.offset;
+    gl_.BindBuffer(GL_COPY_WRITE_BUFFER, memory.glName);
+    ++bufferUploads_;
+    if (w.discard) {
+        // What was there is given up: draws already made keep reading the old storage.
+        glBufferData(GL_COPY_WRITE_BUFFER, memory.Length(), nullptr, GL_DYNAMIC_DRAW);
+    }
+    if (w.discard || w.noOverwrite) {
+        // The caller promised not to touch bytes that earlier draws read.
+        void* p =
+            glMapBufferRange(GL_COPY_WRITE_BUFFER, w.offset, w.size,
+                             GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+        if (p) {
+            std::memcpy(p, bytes, w.size);
+            glUnmapBuffer(GL_COPY_WRITE_BUFFER);
+            return;
+        }
+    }
+    glBufferSubData(GL_COPY_WRITE_BUFFER, w.offset, w.size, bytes);
+}
+
+void GlDevice::BufferDestroyed(BufferMemory& memory) {
+    if (!memory.glName) {
+        return;
+    }
+    MakeCurrent();
+    if (attributes_.buffer == memory.glName) {
+        ForgetAttributes();
+    }
+    glDeleteBuffers(1, &memory.glName);
+    gl_.ForgetBuffer(memory.glName);
+    memory.glName = 0;
+}
+
+HRESULT GlDevice::DoClear(DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
+    MakeCurrent();
+    gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+    const D3DVIEWPORT9& vp = state_.viewport;
+    gl_.Enable(GL_SCISSOR_TEST, true);
+    gl_.Scissor(static_cast<GLint>(vp.X),
+                static_cast<GLint>(params_.BackBufferHeight) - static_cast<GLint>(vp.Y + vp.Height),
+                static_cast<GLsizei>(vp.Width), static_cast<GLsizei>(vp.Height));
+    GLbitfield mask = 0;
+    if (flags & D3DCLEAR_TARGET) {
+        gl_.ColorMask(true, true, true, true);
+        glClearColor(static_cast<float>((color >> 16) & 0xFF) / 255.0f,
+                     static_cast<float>((color >> 8) & 0xFF) / 255.0f,
+                     static_cast<float>(color & 0xFF) / 255.0f, static_cast<float>(color >> 24) / 255.0f);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (flags & D3DCLEAR_ZBUFFER) {
+        gl_.DepthMask(true);
+        glClearDepth(z);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    // Draws never write the stencil buffer here, so it holds the value it was last cleared to. A
+    // depth clear takes the stencil along, with that value: the packed depth and stencil are then
+    // filled whole instead of having the stencil bits kept one by one.
+    const bool wholeBuffer = vp.X == 0 && vp.Y == 0 && vp.Width >= params_.BackBufferWidth &&
+                             vp.Height >= params_.BackBufferHeight;
+    if (flags & D3DCLEAR_STENCIL) {
+        stencilKnown_ = wholeBuffer || (stencilKnown_ && stencilValue_ == stencil);
+        stencilValue_ = stencil;
+    } else if ((flags & D3DCLEAR_ZBUFFER) && stencilKnown_) {
+        flags |= D3DCLEAR_STENCIL;
+        stencil = stencilValue_;
+    }
+    if (flags & D3DCLEAR_STENCIL) {
+        gl_.StencilMask(0xFF);
+        glClearStencil(static_cast<GLint>(stencil));
+        mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    glClear(mask);
+    // The masks and the scissor test go back to the device's states at the next draw.
+    changed_ |= kRenderStateGroup;
+    return D3D_OK;
+}
+
+HRESULT GlDevice::DoPresent() {
+    MakeCurrent();
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    gl_.Enable(GL_SCISSOR_TEST, false);
+    const GLint bw = static_cast<GLint>(params_.BackBufferWidth);
+    const GLint bh = static_cast<GLint>(params_.BackBufferHeight);
+    glBlitFramebuffer(0, 0, bw, bh, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT,
+                      bw == dw && bh == dh ? GL_NEAREST : GL_LINEAR);
+    SDL_GL_SwapWindow(window_);
+    gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+    return D3D_OK;
+}
+
+HRESULT GlDevice::DoReset(const D3DPRESENT_PARAMETERS& params) {
+    MakeCurrent();
+    params_.BackBufferWidth = params.BackBufferWidth ? params.BackBufferWidth : params_.BackBufferWidth;
+    params_.BackBufferHeight = params.BackBufferHeight ? params.BackBufferHeight : params_.BackBufferHeight;
+    params_.Windowed = params.Windowed;
+    params_.PresentationInterval = params.PresentationInterval;
+    if (ownsWindow_) {
+        SDL_SetWindowSize(window_, static_cast<int>(params_.BackBufferWidth),
+                          static_cast<int>(params_.BackBufferHeight));
+    }
+    ApplyPresentParameters();
+    DeleteBackBuffer();
+    const bool made = CreateBackBuffer();
+    changed_ = kAllStateGroups;
+    return made ? D3D_OK : D3DERR_NOTAVAILABLE;
+}
+
+HRESULT GlDevice::DoDraw(const DrawCall& call) {
+    MakeCurrent();
+    const bool white = DiffuseWhite(call, state_.fvf);
+    if (white != diffuseWhite_) {
+        diffuseWhite_ = white;
+        changed_ |= kFvfGroup;
+    }
+    if (changed_ != 0) {
+        ApplyChangedState();
+    }
+    if (!program_) {
+        return D3D_OK;
+    }
+    ++draws_;
+    gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+    gl_.BindVertexArray(vao_);
+    const DWORD fvf = state_.fvf;
+    const GLenum mode = GlMode(call.type);
+    GLint first = 0;
+    if (call.vertexBuffer) {
+        BufferMemory& memory = call.vertexBuffer->Memory();
+        EnsureBuffer(memory);
+        PointAttributes({memory.glName, static_cast<GLintptr>(call.streamOffset), call.stride, fvf});
+        first = static_cast<GLint>(call.firstVertex);
+    } else {
+        // Vertices go in at a multiple of the stride, so that the attributes stay put from draw to
+        // draw and only the first vertex moves.
+        const GLsizeiptr bytes = static_cast<GLsizeiptr>(call.vertexCount) * call.stride;
+        const GLsizeiptr at = vertices_.Append(gl_, call.vertexData, bytes, call.stride);
+        PointAttributes({vertices_.name, 0, call.stride, fvf});
+        first = static_cast<GLint>(at / call.stride);
+    }
+    const GLenum indexType = call.index32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+    const GLsizei count = static_cast<GLsizei>(call.indexCount);
+    if (call.indexBuffer) {
+        BufferMemory& memory = call.indexBuffer->Memory();
+        EnsureBuffer(memory);
+        gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, memory.glName);
+        const std::size_t offset = static_cast<std::size_t>(call.startIndex) * call.indexBuffer->IndexSize();
+        glDrawElementsBaseVertex(mode, count, indexType, reinterpret_cast<const void*>(offset),
+                                 call.baseVertexIndex);
+    } else if (call.indexData) {
+        const GLsizeiptr indexBytes = static_cast<GLsizeiptr>(call.indexCount) * (call.index32 ? 4 : 2);
+        const GLsizeiptr indexAt = indices_.Append(gl_, call.indexData, indexBytes, 4);
+        glDrawElementsBaseVertex(mode, count, indexType, reinterpret_cast<const void*>(indexAt),
+                                 first - static_cast<GLint>(call.vertexStart));
+    } else {
+        glDrawArrays(mode, first, static_cast<GLsizei>(call.vertexCount));
+    }
+    return D3D_OK;
+}
+
+void GlDevice::ApplyChangedState() {
+    const std::uint32_t groups = changed_;
+    changed_ = 0;
+    if (groups & kRenderStateGroup) {
+        ApplyRenderStates();
+        ++renderSerial_;
+    }
+    if (groups & kViewportGroup) {
+        ApplyViewport();
+        ++viewportSerial_;
+    }
+    if (groups & kTransformGroup) {
+        D3DMATRIX wv, wvp;
+        Multiply(state_.world, state_.view, wv);
+        Multiply(wv, state_.projection, wvp);
+        std::memcpy(wvp_, &wvp.m[0][0], sizeof(wvp_));
+        ++transformSerial_;
+    }
+    if (groups & kTextureMatrixGroup) {
+        ++texMatrixSerial_;
+    }
+    if (groups & (kTextureGroup | kSamplerGroup)) {
+        BindTextures();
+    }
+    if (groups & (kRenderStateGroup | kStageGroup | kSamplerGroup | kTextureGroup | kFvfGroup)) {
+        DrawTraits traits;
+        traits.pretransformed = (state_.fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+        traits.diffuseWhite = diffuseWhite_;
+        for (int i = 0; i < 2; ++i) {
+            traits.bound[i] = hasTexture_[i];
+            traits.linear[i] = linear_[i];
+        }
+        program_ = programs_.Get(MakeFixedFunctionKey(state_, traits), gl_);
+    }
+    if (program_) {
+        gl_.UseProgram(program_->name);
+        SetUniforms(*program_);
+    }
+}
+
+void GlDevice::ApplyViewport() {
+    const D3DVIEWPORT9& vp = state_.viewport;
+    gl_.Viewport(static_cast<GLint>(vp.X),
+                 static_cast<GLint>(params_.BackBufferHeight) - static_cast<GLint>(vp.Y + vp.Height),
+                 static_cast<GLsizei>(vp.Width), static_cast<GLsizei>(vp.Height));
+    gl_.DepthRange(vp.MinZ, vp.MaxZ);
+    viewport_[0] = static_cast<float>(vp.X);
+    viewport_[1] = static_cast<float>(vp.Y);
+    viewport_[2] = static_cast<float>(vp.Width);
+    viewport_[3] = static_cast<float>(vp.Height);
+    const float shift = 1.0f - 2.0f / 256.0f;
+    pixelShift_[0] = shift / static_cast<float>(vp.Width);
+    pixelShift_[1] = -shift / static_cast<float>(vp.Height);
+}
+
+void GlDevice::ApplyRenderStates() {
+    const DWORD* rs = state_.renderStates;
+    const bool depth = rs[D3DRS_ZENABLE] != D3DZB_FALSE;
+    gl_.Enable(GL_DEPTH_TEST, depth);
+    if (depth) {
+        gl_.DepthFunc(GlCompare(rs[D3DRS_ZFUNC]));
+    }
+    gl_.DepthMask(rs[D3DRS_ZWRITEENABLE] != 0);
+    const bool blend = rs[D3DRS_ALPHABLENDENABLE] != 0;
+    gl_.Enable(GL_BLEND, blend);
+    if (blend) {
+        const GLenum src = GlBlend(rs[D3DRS_SRCBLEND]);
+        // D3DBLEND_BOTHSRCALPHA sets the destination factor too.
+        const GLenum dst = rs[D3DRS_SRCBLEND] == 12 ? GL_ONE_MINUS_SRC_ALPHA : GlBlend(rs[D3DRS_DESTBLEND]);
+        if (rs[D3DRS_SEPARATEALPHABLENDENABLE]) {
+            gl_.BlendFunc(src, dst, GlBlend(rs[D3DRS_SRCBLENDALPHA]), GlBlend(rs[D3DRS_DESTBLENDALPHA]));
+            gl_.BlendEquation(GlBlendOp(rs[D3DRS_BLENDOP]), GlBlendOp(rs[D3DRS_BLENDOPALPHA]));
+        } else {
+            gl_.BlendFunc(src, dst, src, dst);
+            gl_.BlendEquation(GlBlendOp(rs[D3DRS_BLENDOP]), GlBlendOp(rs[D3DRS_BLENDOP]));
+        }
+    }
+    // Both decide the winding as the picture is seen, so Direct3D's counter-clockwise faces are
+    // GL's counter-clockwise (front) faces.
+    const DWORD cull = rs[D3DRS_CULLMODE];
+    gl_.Enable(GL_CULL_FACE, cull == D3DCULL_CCW || cull == D3DCULL_CW);
+    if (cull == D3DCULL_CCW || cull == D3DCULL_CW) {
+        gl_.FrontFace(GL_CCW);
+        gl_.CullFace(cull == D3DCULL_CCW ? GL_FRONT : GL_BACK);
+    }
+    gl_.PolygonMode(rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
+                    : rs[D3DRS_FILLMODE] == D3DFILL_POINT   ? GL_POINT
+                                                            : GL_FILL);
+    const DWORD mask = rs[D3DRS_COLORWRITEENABLE];
+    gl_.ColorMask((mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0);
+    gl_.Enable(GL_SCISSOR_TEST, false);
+}
+
+GLuint GlDevice::Sampler(const DWORD* ss, bool mipmapped) {
+    const GLenum wrapS = GlAddress(ss[D3DSAMP_ADDRESSU]);
+    const GLenum wrapT = GlAddress(ss[D3DSAMP_ADDRESSV]);
+    const bool magLinear = ss[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR;
+    const bool minLinear = ss[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR;
+    GLenum minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
+    if (mipmapped && ss[D3DSAMP_MIPFILTER] == D3DTEXF_POINT) {
+        minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    } else if (mipmapped && ss[D3DSAMP_MIPFILTER] >= D3DTEXF_LINEAR) {
+        minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    }
+    const bool border = wrapS == GL_CLAMP_TO_BORDER || wrapT == GL_CLAMP_TO_BORDER;
+    const std::uint64_t key = static_cast<std::uint64_t>(wrapS - GL_REPEAT + 0x10000u) ^
+                              (static_cast<std::uint64_t>(wrapT) << 16) ^ (magLinear ? 1ull << 15 : 0) ^
+                              (static_cast<std::uint64_t>(minFilter - GL_NEAREST) << 12) ^
+                              (border ? static_cast<std::uint64_t>(ss[D3DSAMP_BORDERCOLOR]) << 32 : 0);
+    auto found = samplers_.find(key);
+    if (found != samplers_.end()) {
+        return found->second;
+    }
+    GLuint s = 0;
+    glGenSamplers(1, &s);
+    glSamplerParameteri(s, GL_TEXTURE_WRAP_S, static_cast<GLint>(wrapS));
+    glSamplerParameteri(s, GL_TEXTURE_WRAP_T, static_cast<GLint>(wrapT));
+    const D3DCOLOR c = ss[D3DSAMP_BORDERCOLOR];
+    const float borderColor[4] = {
+        static_cast<float>((c >> 16) & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
+        static_cast<float>(c & 0xFF) / 255.0f, static_cast<float>(c >> 24) / 255.0f};
+    glSamplerParameterfv(s, GL_TEXTURE_BORDER_COLOR, borderColor);
+    glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
+    glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
+    samplers_.emplace(key, s);
+    return s;
+}
+
+void GlDevice::BindTextures() {
+    for (int stage = 0; stage < 2; ++stage) {
+        TextureObject* t = AsTextureObject(state_.textures[stage]);
+        hasTexture_[stage] = t != nullptr;
+        linear_[stage] = false;
+        if (!t) {
+            // Nothing samples the unit: whatever it holds may stay.
+            continue;
+        }
+        Upload(*t, stage);
+        gl_.BindTexture(stage, t->glName);
+        const DWORD* ss = state_.samplerStates[stage];
+        linear_[stage] = ss[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR || ss[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR;
+        gl_.BindSampler(stage, Sampler(ss, t->GetLevelCount() > 1));
+    }
+}
+
+GLenum GlDevice::CompressedFormat(D3DFORMAT format) const {
+    if (!s3tc_) {
+        return 0;
+    }
+    // DXT1 in its four-colour-or-transparent form: colour 3 of a three-colour block is transparent.
+    if (format == D3DFMT_DXT1) {
+        return GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
+    }
+    if (format == D3DFMT_DXT3) {
+        return GL_COMPRESSED_RGBA_S3TC_DXT3_EXT;
+    }
+    if (format == D3DFMT_DXT5) {
+        return GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
+    }
+    return 0;
+}
+
+void GlDevice::Upload(TextureObject& t, int unit) {
+    if (t.glName && t.glVersion == t.Version()) {
+        return;
+    }
+    if (!t.glName) {
+        glGenTextures(1, &t.glName);
+    }
+    gl_.EditTexture(unit, t.glName);
+    const D3DFORMAT format = t.Format();
+    const GLenum compressed = CompressedFormat(format);
+    const UINT levels = t.GetLevelCount();
+    std::vector<std::uint32_t> argb;
+    for (UINT i = 0; i < levels; ++i) {
+        const TextureObject::Level& l = t.LevelData(i);
+        const GLint level = static_cast<GLint>(i);
+        const GLsizei w = static_cast<GLsizei>(l.width), h = static_cast<GLsizei>(l.height);
+        if (compressed) {
+            glCompressedTexImage2D(GL_TEXTURE_2D, level, compressed, w, h, 0,
+                                   static_cast<GLsizei>(l.pitch * l.rows), l.bytes.data());
+        } else if (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8) {
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                         l.bytes.data());
+        } else {
+            DecodePixels(format, l.bytes.data(), l.pitch, 0, 0, l.width, l.height, nullptr, argb);
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                         argb.data());
+        }
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
+    // The unused byte of X8R8G8B8 is uploaded as it is and read as opaque.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, format == D3DFMT_X8R8G8B8 ? GL_ONE : GL_ALPHA);
+    t.glVersion = t.Version();
+    ++textureUploads_;
+    if (compressed) {
+        ++compressedUploads_;
+    }
+    if (KeptExactly(format, compressed != 0)) {
+        t.DropBytes();
+    }
+}
+
+void GlDevice::SetUniforms(GlProgram& p) {
+    if (p.transformSerial != transformSerial_) {
+        p.transformSerial = transformSerial_;
+        if (p.wvp >= 0) {
+            glUniformMatrix4fv(p.wvp, 1, GL_FALSE, wvp_);
+        }
+    }
+    if (p.viewportSerial != viewportSerial_) {
+        p.viewportSerial = viewportSerial_;
+        if (p.viewport >= 0) {
+            glUniform4fv(p.viewport, 1, viewport_);
+        }
+        if (p.pixelShift >= 0) {
+            glUniform2fv(p.pixelShift, 1, pixelShift_);
+        }
+    }
+    if (p.texMatrixSerial != texMatrixSerial_) {
+        p.texMatrixSerial = texMatrixSerial_;
+        if (p.texMatrix0 >= 0) {
+            glUniformMatrix4fv(p.texMatrix0, 1, GL_FALSE, &state_.textureMatrices[0].m[0][0]);
+        }
+    }
+    if (p.renderSerial != renderSerial_) {
+        p.renderSerial = renderSerial_;
+        const DWORD* rs = state_.renderStates;
+        if (p.textureFactor >= 0) {
+            const DWORD tf = rs[D3DRS_TEXTUREFACTOR];
+            glUniform4f(p.textureFactor, static_cast<float>((tf >> 16) & 0xFF) / 255.0f,
+                        static_cast<float>((tf >> 8) & 0xFF) / 255.0f, static_cast<float>(tf & 0xFF) / 255.0f,
+                        static_cast<float>(tf >> 24) / 255.0f);
+        }
+        if (p.alphaRef >= 0) {
+            glUniform1f(p.alphaRef, static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF));
+        }
+    }
+}
+
+void GlDevice::PointAttributes(const AttributeSource& source) {
+    if (source == attributes_) {
+        return;
+    }
+    attributes_ = source;
+    gl_.BindBuffer(GL_ARRAY_BUFFER, source.buffer);
+    const DWORD fvf = source.fvf;
+    const DWORD position = fvf & D3DFVF_POSITION_MASK;
+    const GLsizei s = static_cast<GLsizei>(source.stride);
+    auto at = [&](GLintptr o) { return reinterpret_cast<const void*>(source.offset + o); };
+    GLintptr offset = 0;
+    if (position == D3DFVF_XYZRHW) {
+        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, s, at(0));
+        offset = 16;
+    } else {
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, s, at(0));
+        offset = position >= 0x006 && position <= 0x00E ? 12 + 4 * ((position - 0x004) / 2) : 12;
+    }
+    glEnableVertexAttribArray(0);
+    if (fvf & D3DFVF_NORMAL) {
+        offset += 12;
+    }
+    if (fvf & D3DFVF_PSIZE) {
+        offset += 4;
+    }
+    if (fvf & D3DFVF_DIFFUSE) {
+        glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, s, at(offset));
+        glEnableVertexAttribArray(1);
+        offset += 4;
+    } else {
+        glDisableVertexAttribArray(1);
+        glVertexAttrib4f(1, 1.0f, 1.0f, 1.0f, 1.0f);
+    }
+    if (fvf & D3DFVF_SPECULAR) {
+        offset += 4;
+    }
+    const UINT texCount = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+    for (UINT i = 0; i < 2; ++i) {
+        const GLuint attribute = 2 + i;
+        if (i < texCount) {
+            static const GLint kFloats[4] = {2, 3, 4, 1};
+            const GLint n = kFloats[(fvf >> (16 + 2 * i)) & 3];
+            glVertexAttribPointer(attribute, n < 2 ? n : 2, GL_FLOAT, GL_FALSE, s, at(offset));
+            glEnableVertexAttribArray(attribute);
+            offset += 4 * n;
+        } else {
+            glDisableVertexAttribArray(attribute);
+            glVertexAttrib2f(attribute, 0.0f, 0.0f);
+        }
+    }
+}
+
+void GlDevice::ApplyPresentParameters() {
+    SDL_GL_SetSwapInterval(params_.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+    if (ownsWindow_) {
+        return;
+    }
+    if (params_.Windowed) {
+        SDL_SetWindowFullscreen(window_, 0);
+        return;
+    }
+    // Full screen is a display mode of the back-buffer size (the nearest the display has), so
+    // that the client area is the back buffer, as the window procedure expects.
+    SDL_DisplayMode want{};
+    want.w = static_cast<int>(params_.BackBufferWidth);
+    want.h = static_cast<int>(params_.BackBufferHeight);
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    const SDL_DisplayMode* use =
+        SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &want, &mode) ? &mode : &want;
+    if (SDL_SetWindowDisplayMode(window_, use) != 0 ||
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0) {
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+}
+
+bool GlDevice::CreateBackBuffer() {
+    const GLsizei w = static_cast<GLsizei>(params_.BackBufferWidth);
+    const GLsizei h = static_cast<GLsizei>(params_.BackBufferHeight);
+    glGenFramebuffers(1, &fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glGenRenderbuffers(2, renderbuffers_);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers_[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers_[0]);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers_[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              renderbuffers_[1]);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        std::fprintf(stderr, "d3d/gl: back buffer %dx%d incomplete\n", w, h);
+        return false;
+    }
+    // Everything here went round the cache.
+    gl_.Invalidate();
+    gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+    gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    gl_.BindVertexArray(vao_);
+    gl_.Viewport(0, 0, w, h);
+    gl_.ColorMask(true, true, true, true);
+    gl_.DepthMask(true);
+    gl_.StencilMask(0xFF);
+    gl_.Enable(GL_SCISSOR_TEST, false);
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1.0);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    stencilKnown_ = true;
+    stencilValue_ = 0;
+    ForgetAttributes();
+    changed_ = kAllStateGroups;
+    return true;
+}
+
+void GlDevice::DeleteBackBuffer() {
+    if (fbo_) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &fbo_);
+        glDeleteRenderbuffers(2, renderbuffers_);
+        fbo_ = 0;
+        gl_.Invalidate();
+    }
+}
+
 void SetWindowResolver(WindowResolver resolver) {
     g_resolver = resolver ? resolver : DefaultResolver;
+}
+
+void AllowCompressedTextures(bool allowed) {
+    g_allowCompressed = allowed;
 }
 
 D3DCAPS9 GlCaps() {
@@ -877,122 +948,13 @@ bool ReadBackBuffer(IDirect3DDevice9* device, std::vector<std::uint32_t>& pixels
     return base && base->ReadBack(pixels, width, height);
 }
 
-namespace {
-
-const char* kPlainVertexShader = R"(#version 330 core
-layout(location = 0) in vec2 aPos;
-layout(location = 1) in vec2 aTex;
-uniform vec2 uSize;
-out vec2 vTex;
-void main() {
-    gl_Position = vec4(aPos.x / uSize.x * 2.0 - 1.0, 1.0 - aPos.y / uSize.y * 2.0, 0.5, 1.0);
-    vTex = aTex;
-}
-)";
-
-const char* kPlainFragmentShader = R"(#version 330 core
-in vec2 vTex;
-out vec4 fragColor;
-uniform sampler2D uTex;
-void main() { fragColor = texture(uTex, vTex); }
-)";
-
-class PlainQuadsImpl final : public PlainGlQuads {
-public:
-    explicit PlainQuadsImpl(GlDevice* device) : device_(device) {
-        device_->AddRef();
-        device_->Bind();
-        GLuint vs = Compile(GL_VERTEX_SHADER, kPlainVertexShader);
-        GLuint fs = Compile(GL_FRAGMENT_SHADER, kPlainFragmentShader);
-        program_ = glCreateProgram();
-        glAttachShader(program_, vs);
-        glAttachShader(program_, fs);
-        glLinkProgram(program_);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        glGenVertexArrays(1, &vao_);
-        glGenBuffers(1, &vbo_);
-        glBindVertexArray(vao_);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-        glBufferData(GL_ARRAY_BUFFER, 1 << 20, nullptr, GL_STREAM_DRAW);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, nullptr);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<const void*>(8));
-        glEnableVertexAttribArray(0);
-        glEnableVertexAttribArray(1);
-        std::vector<std::uint32_t> texels(64 * 64);
-        for (std::size_t i = 0; i < texels.size(); ++i) {
-            texels[i] = ((i / 64 + i) & 8) ? 0xFFFFFFFFu : 0xFF4080C0u;
-        }
-        glGenTextures(1, &texture_);
-        glBindTexture(GL_TEXTURE_2D, texture_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 64, 64, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                     texels.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        const D3DPRESENT_PARAMETERS& p = device_->PresentParameters();
-        width_ = static_cast<float>(p.BackBufferWidth);
-        height_ = static_cast<float>(p.BackBufferHeight);
-    }
-    ~PlainQuadsImpl() override {
-        device_->Bind();
-        glDeleteTextures(1, &texture_);
-        glDeleteBuffers(1, &vbo_);
-        glDeleteVertexArrays(1, &vao_);
-        glDeleteProgram(program_);
-        device_->Release();
-    }
-    void Clear() override {
-        device_->Bind();
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    void Draw(const float* rects, int count) override {
-        device_->Bind();
-        glViewport(0, 0, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_));
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glUseProgram(program_);
-        glUniform2f(glGetUniformLocation(program_, "uSize"), width_, height_);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, texture_);
-        glBindSampler(0, 0);
-        glBindVertexArray(vao_);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-        GLintptr at = 0;
-        for (int i = 0; i < count; ++i) {
-            const float* r = rects + 4 * i;
-            const float v[16] = {r[0],        r[1],        0, 0, r[0] + r[2], r[1],        1, 0,
-                                 r[0] + r[2], r[1] + r[3], 1, 1, r[0],        r[1] + r[3], 0, 1};
-            if (at + static_cast<GLintptr>(sizeof(v)) > (1 << 20)) {
-                glBufferData(GL_ARRAY_BUFFER, 1 << 20, nullptr, GL_STREAM_DRAW);
-                at = 0;
-            }
-            glBufferSubData(GL_ARRAY_BUFFER, at, sizeof(v), v);
-            glDrawArrays(GL_TRIANGLE_FAN, static_cast<GLint>(at / 16), 4);
-            at += sizeof(v);
-        }
-    }
-    void Present() override { device_->PresentNow(); }
-
-private:
-    GlDevice* device_;
-    GLuint program_ = 0, vao_ = 0, vbo_ = 0, texture_ = 0;
-    float width_ = 0, height_ = 0;
-};
-
-} // namespace
-
-std::unique_ptr<PlainGlQuads> CreatePlainGlQuads(IDirect3DDevice9* device) {
+bool GetGlDeviceStats(IDirect3DDevice9* device, GlDeviceStats& stats) {
     auto* gl = dynamic_cast<GlDevice*>(device);
     if (!gl) {
-        return nullptr;
+        return false;
     }
-    return std::make_unique<PlainQuadsImpl>(gl);
+    stats = gl->Stats();
+    return true;
 }
 
 } // namespace platform::d3d

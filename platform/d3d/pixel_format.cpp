@@ -1,5 +1,6 @@
 #include "platform/d3d/pixel_format.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform::d3d {
@@ -155,23 +156,42 @@ UINT DecodeBytesPerPixel(D3DFORMAT format) {
     }
 }
 
-// The four colours of a DXT colour block; DXT1 blocks with c0 <= c1 have three and transparent black.
+// A value k/n of the way from a to b (8-bit values): the step (b - a) scaled by floor(k * 255 / n) / 256,
+// rounded down. Blocks decode here to the same texels as where the driver samples them compressed
+// (Mesa's S3TC), so a texture looks the same uploaded either way.
+std::uint32_t Interpolate(std::uint32_t a, std::uint32_t b, std::uint32_t k, std::uint32_t n) {
+    const int weight = static_cast<int>(k * 255 / n);
+    const int step = (static_cast<int>(b) - static_cast<int>(a)) * weight;
+    // An arithmetic shift: negative steps round down too.
+    const int down = step >= 0 ? step / 256 : -((-step + 255) / 256);
+    return static_cast<std::uint32_t>(static_cast<int>(a) + down);
+}
+
+// The four colours of a DXT colour block; DXT1 blocks with c0 <= c1 have three (the third the mean,
+// rounded half up) and transparent black.
 void DxtPalette(const std::uint8_t* block, bool dxt1, std::uint32_t colors[4]) {
     std::uint16_t c0 = Read16(block);
     std::uint16_t c1 = Read16(block + 2);
     std::uint32_t a = From565(c0);
     std::uint32_t b = From565(c1);
-    auto channel = [](std::uint32_t c, int shift) { return (c >> shift) & 0xFF; };
+    auto between = [&](std::uint32_t k, std::uint32_t n) {
+        std::uint32_t c = 0xFF000000u;
+        for (int shift = 0; shift < 24; shift += 8) {
+            c |= Interpolate((a >> shift) & 0xFF, (b >> shift) & 0xFF, k, n) << shift;
+        }
+        return c;
+    };
     colors[0] = a;
     colors[1] = b;
     if (!dxt1 || c0 > c1) {
-        colors[2] = Argb(0xFF, (2 * channel(a, 16) + channel(b, 16)) / 3,
-                         (2 * channel(a, 8) + channel(b, 8)) / 3, (2 * channel(a, 0) + channel(b, 0)) / 3);
-        colors[3] = Argb(0xFF, (channel(a, 16) + 2 * channel(b, 16)) / 3,
-                         (channel(a, 8) + 2 * channel(b, 8)) / 3, (channel(a, 0) + 2 * channel(b, 0)) / 3);
+        colors[2] = between(1, 3);
+        colors[3] = between(2, 3);
     } else {
-        colors[2] = Argb(0xFF, (channel(a, 16) + channel(b, 16)) / 2, (channel(a, 8) + channel(b, 8)) / 2,
-                         (channel(a, 0) + channel(b, 0)) / 2);
+        std::uint32_t mean = 0xFF000000u;
+        for (int shift = 0; shift < 24; shift += 8) {
+            mean |= ((((a >> shift) & 0xFF) + ((b >> shift) & 0xFF) + 1) / 2) << shift;
+        }
+        colors[2] = mean;
         colors[3] = 0;
     }
 }
@@ -196,12 +216,12 @@ void DecodeDxtBlock(D3DFORMAT format, const std::uint8_t* block, std::uint32_t o
         std::uint32_t a1 = block[1];
         std::uint32_t alphas[8] = {a0, a1};
         if (a0 > a1) {
-            for (int i = 1; i < 7; ++i) {
-                alphas[i + 1] = ((7 - i) * a0 + i * a1) / 7;
+            for (std::uint32_t i = 1; i < 7; ++i) {
+                alphas[i + 1] = Interpolate(a0, a1, i, 7);
             }
         } else {
-            for (int i = 1; i < 5; ++i) {
-                alphas[i + 1] = ((5 - i) * a0 + i * a1) / 5;
+            for (std::uint32_t i = 1; i < 5; ++i) {
+                alphas[i + 1] = Interpolate(a0, a1, i, 5);
             }
             alphas[6] = 0;
             alphas[7] = 255;
@@ -232,7 +252,7 @@ bool IsStorableFormat(D3DFORMAT format) {
     case D3DFMT_A8L8:
         return true;
     default:
-        return false;
+        return IsDxt(format);
     }
 }
 
@@ -247,6 +267,21 @@ UINT StorageBytesPerPixel(D3DFORMAT format) {
 bool IsDxt(D3DFORMAT format) {
     return format == D3DFMT_DXT1 || format == D3DFMT_DXT2 || format == D3DFMT_DXT3 || format == D3DFMT_DXT4 ||
            format == D3DFMT_DXT5;
+}
+
+UINT DxtBlockBytes(D3DFORMAT format) {
+    return format == D3DFMT_DXT1 ? 8 : 16;
+}
+
+UINT LevelPitch(D3DFORMAT format, UINT width) {
+    if (IsDxt(format)) {
+        return std::max(1u, (width + 3) / 4) * DxtBlockBytes(format);
+    }
+    return width * StorageBytesPerPixel(format);
+}
+
+UINT LevelRows(D3DFORMAT format, UINT height) {
+    return IsDxt(format) ? std::max(1u, (height + 3) / 4) : height;
 }
 
 bool CanDecode(D3DFORMAT format) {

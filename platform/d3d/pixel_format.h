@@ -10,13 +10,20 @@
 
 namespace platform::d3d {
 
-// Formats that textures are stored in as they are; everything else is stored as A8R8G8B8.
+// Formats that textures are stored in as they are (DXT formats as their 4 x 4 blocks); everything
+// else is stored as A8R8G8B8.
 bool IsStorableFormat(D3DFORMAT format);
 D3DFORMAT StorageFormat(D3DFORMAT requested);
-// Bytes per pixel of a storable format.
+// Bytes per pixel of a storable format; 0 for the block formats.
 UINT StorageBytesPerPixel(D3DFORMAT format);
 
 bool IsDxt(D3DFORMAT format);
+// Bytes of one 4 x 4 block of a DXT format (8 for DXT1, else 16).
+UINT DxtBlockBytes(D3DFORMAT format);
+// A level of a storable format in memory: bytes per row (a row of blocks for DXT formats) and
+// rows (rows of blocks).
+UINT LevelPitch(D3DFORMAT format, UINT width);
+UINT LevelRows(D3DFORMAT format, UINT height);
 // Whether DecodePixels understands the format.
 bool CanDecode(D3DFORMAT format);
 

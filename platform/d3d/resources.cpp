@@ -30,7 +30,7 @@ HRESULT Resource::GetDeviceRef(IDirect3DDevice9** device) {
     return D3D_OK;
 }
 
-HRESULT BufferMemory::Lock(UINT offset, UINT size, void** data) {
+HRESULT BufferMemory::Lock(UINT offset, UINT size, DWORD flags, void** data) {
     if (!data) {
         return D3DERR_INVALIDCALL;
     }
@@ -39,7 +39,21 @@ HRESULT BufferMemory::Lock(UINT offset, UINT size, void** data) {
     if (offset > length || (size != 0 && static_cast<std::uint64_t>(offset) + size > length)) {
         return D3DERR_INVALIDCALL;
     }
+    if (locks_ == 0) {
+        written_ = Written{};
+        writeEnd_ = 0;
+    }
     ++locks_;
+    if ((flags & D3DLOCK_READONLY) == 0) {
+        // A size of 0 locks the rest of the buffer.
+        const UINT end = size == 0 ? static_cast<UINT>(length) : offset + size;
+        const bool first = written_.size == 0 && writeEnd_ == 0;
+        written_.offset = first ? offset : std::min(written_.offset, offset);
+        writeEnd_ = std::max(writeEnd_, end);
+        written_.size = writeEnd_ - written_.offset;
+        written_.discard = written_.discard || (flags & D3DLOCK_DISCARD) != 0;
+        written_.noOverwrite = (first || written_.noOverwrite) && (flags & D3DLOCK_NOOVERWRITE) != 0;
+    }
     *data = bytes_.data() + offset;
     return D3D_OK;
 }
@@ -55,8 +69,22 @@ HRESULT BufferMemory::Unlock() {
 VertexBufferObject::VertexBufferObject(DeviceBase* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool)
     : Resource(device, pool), memory_(length), usage_(usage), fvf_(fvf) {}
 
-HRESULT VertexBufferObject::Lock(UINT offset, UINT size, void** data, DWORD) {
-    return memory_.Lock(offset, size, data);
+VertexBufferObject::~VertexBufferObject() {
+    if (device_) {
+        device_->BufferDestroyed(memory_);
+    }
+}
+
+HRESULT VertexBufferObject::Lock(UINT offset, UINT size, void** data, DWORD flags) {
+    return memory_.Lock(offset, size, flags, data);
+}
+
+HRESULT VertexBufferObject::Unlock() {
+    const HRESULT hr = memory_.Unlock();
+    if (SUCCEEDED(hr) && memory_.LockCount() == 0 && memory_.LastWrite().size != 0 && device_) {
+        device_->BufferWritten(memory_);
+    }
+    return hr;
 }
 
 HRESULT VertexBufferObject::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
@@ -69,10 +97,42 @@ HRESULT VertexBufferObject::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
 
 IndexBufferObject::IndexBufferObject(DeviceBase* device, UINT length, DWORD usage, D3DFORMAT format,
                                      D3DPOOL pool)
-    : Resource(device, pool), memory_(length), usage_(usage), format_(format) {}
+    : Resource(device, pool), memory_(length), usage_(usage), format_(format),
+      ranges_(length / (format == D3DFMT_INDEX32 ? 4 : 2), format == D3DFMT_INDEX32) {}
 
-HRESULT IndexBufferObject::Lock(UINT offset, UINT size, void** data, DWORD) {
-    return memory_.Lock(offset, size, data);
+IndexBufferObject::~IndexBufferObject() {
+    if (device_) {
+        device_->BufferDestroyed(memory_);
+    }
+}
+
+HRESULT IndexBufferObject::Lock(UINT offset, UINT size, void** data, DWORD flags) {
+    return memory_.Lock(offset, size, flags, data);
+}
+
+HRESULT IndexBufferObject::Unlock() {
+    const HRESULT hr = memory_.Unlock();
+    const BufferMemory::Written& written = memory_.LastWrite();
+    if (SUCCEEDED(hr) && memory_.LockCount() == 0 && written.size != 0) {
+        const UINT first = written.offset / IndexSize();
+        const UINT last = (written.offset + written.size + IndexSize() - 1) / IndexSize();
+        ranges_.Update(memory_.Data(), first, last - first);
+        if (device_) {
+            device_->BufferWritten(memory_);
+        }
+    }
+    return hr;
+}
+
+void IndexBufferObject::UsedRange(UINT first, UINT count, std::uint32_t& lo, std::uint32_t& hi) const {
+    if (memory_.LockCount() == 0) {
+        ranges_.Query(memory_.Data(), first, count, lo, hi);
+        return;
+    }
+    // Still locked, so the table may be behind what was written: every index is read.
+    IndexRanges fresh(first + count, format_ == D3DFMT_INDEX32);
+    fresh.Update(memory_.Data(), first, count);
+    fresh.Query(memory_.Data(), first, count, lo, hi);
 }
 
 HRESULT IndexBufferObject::GetDesc(D3DINDEXBUFFER_DESC* desc) {
@@ -86,14 +146,14 @@ HRESULT IndexBufferObject::GetDesc(D3DINDEXBUFFER_DESC* desc) {
 TextureObject::TextureObject(DeviceBase* device, UINT width, UINT height, UINT levels, DWORD usage,
                              D3DFORMAT format, D3DPOOL pool)
     : Resource(device, pool), usage_(usage), format_(StorageFormat(format)) {
-    const UINT bpp = StorageBytesPerPixel(format_);
     UINT w = width, h = height;
     for (UINT i = 0; i < levels; ++i) {
         Level level;
         level.width = w;
         level.height = h;
-        level.pitch = w * bpp;
-        level.bytes.assign(static_cast<std::size_t>(level.pitch) * h, 0);
+        level.pitch = LevelPitch(format_, w);
+        level.rows = LevelRows(format_, h);
+        level.bytes.assign(static_cast<std::size_t>(level.pitch) * level.rows, 0);
         levels_.push_back(std::move(level));
         w = std::max(1u, w / 2);
         h = std::max(1u, h / 2);
@@ -133,7 +193,7 @@ HRESULT TextureObject::GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) 
     return D3D_OK;
 }
 
-HRESULT TextureObject::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD) {
+HRESULT TextureObject::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
     if (!locked || level >= levels_.size()) {
         return D3DERR_INVALIDCALL;
     }
@@ -145,10 +205,21 @@ HRESULT TextureObject::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* 
             rect->top >= rect->bottom) {
             return D3DERR_INVALIDCALL;
         }
-        offset = static_cast<std::size_t>(rect->top) * l.pitch +
-                 static_cast<std::size_t>(rect->left) * StorageBytesPerPixel(format_);
+        if (IsDxt(format_)) {
+            // Blocks are locked whole: the rectangle starts on a block.
+            if (rect->left % 4 != 0 || rect->top % 4 != 0) {
+                return D3DERR_INVALIDCALL;
+            }
+            offset = static_cast<std::size_t>(rect->top / 4) * l.pitch +
+                     static_cast<std::size_t>(rect->left / 4) * DxtBlockBytes(format_);
+        } else {
+            offset = static_cast<std::size_t>(rect->top) * l.pitch +
+                     static_cast<std::size_t>(rect->left) * StorageBytesPerPixel(format_);
+        }
     }
+    EnsureBytes();
     ++l.locks;
+    l.written = l.written || (flags & D3DLOCK_READONLY) == 0;
     locked->Pitch = static_cast<INT>(l.pitch);
     locked->pBits = l.bytes.data() + offset;
     return D3D_OK;
@@ -158,9 +229,22 @@ HRESULT TextureObject::UnlockRect(UINT level) {
     if (level >= levels_.size() || levels_[level].locks == 0) {
         return D3DERR_INVALIDCALL;
     }
-    --levels_[level].locks;
-    Touch();
+    Level& l = levels_[level];
+    if (--l.locks == 0 && l.written) {
+        l.written = false;
+        Touch();
+    }
     return D3D_OK;
+}
+
+const TextureObject::Level& TextureObject::LevelData(UINT level) {
+    EnsureBytes();
+    return levels_[level];
+}
+
+TextureObject::Level& TextureObject::MutableLevel(UINT level) {
+    EnsureBytes();
+    return levels_[level];
 }
 
 void TextureObject::Touch() {
@@ -168,6 +252,48 @@ void TextureObject::Touch() {
     if (device_) {
         device_->TextureChanged(this);
     }
+}
+
+void TextureObject::Uncompress() {
+    if (!IsDxt(format_)) {
+        return;
+    }
+    EnsureBytes();
+    for (Level& l : levels_) {
+        std::vector<std::uint32_t> argb;
+        DecodePixels(format_, l.bytes.data(), l.pitch, 0, 0, l.width, l.height, nullptr, argb);
+        l.pitch = LevelPitch(D3DFMT_A8R8G8B8, l.width);
+        l.rows = l.height;
+        l.bytes.resize(static_cast<std::size_t>(l.pitch) * l.rows);
+        EncodePixels(D3DFMT_A8R8G8B8, argb.data(), static_cast<UINT>(argb.size()), l.bytes.data());
+    }
+    format_ = D3DFMT_A8R8G8B8;
+    Touch();
+}
+
+void TextureObject::DropBytes() {
+    for (Level& l : levels_) {
+        if (l.locks != 0) {
+            return;
+        }
+    }
+    for (Level& l : levels_) {
+        std::vector<std::uint8_t>().swap(l.bytes);
+    }
+    bytesDropped_ = true;
+}
+
+void TextureObject::EnsureBytes() {
+    if (!bytesDropped_) {
+        return;
+    }
+    for (Level& l : levels_) {
+        l.bytes.assign(static_cast<std::size_t>(l.pitch) * l.rows, 0);
+    }
+    if (device_) {
+        device_->RestoreTextureBytes(*this);
+    }
+    bytesDropped_ = false;
 }
 
 SurfaceObject::SurfaceObject(TextureObject* texture, UINT level) : texture_(texture), level_(level) {

@@ -2,10 +2,12 @@
 // Every frame is saved as build/<config>/tests/frames/<test>.png for a look by eye.
 #include "render_test_support.h"
 
+#include "platform/d3d/d3dx9_2d.h"
 #include "render/app_graphics.h"
 #include "render/render_device.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -119,6 +121,40 @@ TEST_F(DisplayPixelTest, TexturedQuadWithSourceRectangle) {
     EXPECT_EQ(At(40, 30), 0xFFFF00u);
     EXPECT_EQ(At(59, 49), 0xFFFF00u);
     EXPECT_EQ(At(60, 30), 0u);
+}
+
+// Text leaves no filtering behind: a texture drawn at its size after it is copied texel for texel,
+// as before any text was drawn.
+TEST_F(DisplayPixelTest, QuadAfterTextCopiesItsTexels) {
+    const core::Guid checker = rtest::MakeGuid(33), font = rtest::MakeGuid(34);
+    std::vector<std::uint8_t> bytes(8 * 8 * 4);
+    for (int i = 0; i < 64; ++i) {
+        const std::uint32_t texel = ((i / 8 + i) & 1) ? 0xFFFFFFFFu : 0xFF000000u;
+        std::memcpy(bytes.data() + 4 * i, &texel, 4);
+    }
+    auto& e = assets.Add(checker, core::FourCC("TEX"));
+    e.variants[0] = rtest::TexData(D3DFMT_A8R8G8B8, 8, 8, bytes);
+    e.meta[core::FourCC("MIP")] = rtest::Words({0});
+    ASSERT_NE(display->AddFont("Arial", font, 16, 400, 0, 0), nullptr);
+    ASSERT_TRUE(display->BeginFrame(0xFF000000u));
+    for (const bool afterText : {false, true}) {
+        if (afterText) {
+            RECT rect{0, 60, 160, 100};
+            ASSERT_EQ(display->RenderText(font, u"Kestrabol", &rect, DT_CENTER, 0xFFFFFFFFu), S_OK);
+        }
+        const float y = afterText ? 30.0f : 10.0f;
+        display->DrawQuad2D(20, y, 8, 8, nullptr, checker, nullptr);
+    }
+    Finish();
+    for (const int y0 : {10, 30}) {
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                ASSERT_EQ(At(20 + x, y0 + y), ((x + y) & 1) ? 0xFFFFFFu : 0u)
+                    << "quad at " << y0 << ": " << x << "," << y;
+            }
+        }
+    }
+    EXPECT_NE(At(80, 70) | At(60, 72) | At(100, 72), 0u); // the text is there
 }
 
 TEST_F(DisplayPixelTest, MissingTextureShowsMagenta) {

@@ -2,6 +2,7 @@
 // magenta substitute and the cache's reference rules. Recording device, in-memory asset store.
 #include "render_test_support.h"
 
+#include "platform/d3d/pixel_format.h"
 #include "render/render_device.h"
 #include "render/render_system.h"
 #include "render/texture.h"
@@ -84,15 +85,19 @@ protected:
         }
         return px;
     }
+    // A texel as 0xAARRGGBB, read in the level's own format (DXT textures lock as blocks).
     static std::uint32_t Texel(IDirect3DTexture9* t, UINT level, int x, int y) {
+        D3DSURFACE_DESC desc{};
         D3DLOCKED_RECT r;
-        if (FAILED(t->LockRect(level, &r, nullptr, D3DLOCK_READONLY))) {
+        if (FAILED(t->GetLevelDesc(level, &desc)) ||
+            FAILED(t->LockRect(level, &r, nullptr, D3DLOCK_READONLY))) {
             return 0;
         }
-        std::uint32_t v;
-        std::memcpy(&v, static_cast<std::uint8_t*>(r.pBits) + y * r.Pitch + x * 4, 4);
+        std::vector<std::uint32_t> argb;
+        platform::d3d::DecodePixels(desc.Format, r.pBits, static_cast<UINT>(r.Pitch), static_cast<UINT>(x),
+                                    static_cast<UINT>(y), 1, 1, nullptr, argb);
         t->UnlockRect(level);
-        return v;
+        return argb.empty() ? 0 : argb[0];
     }
     std::unique_ptr<RenderSystem> system;
     std::unique_ptr<RenderDevice> device;
@@ -285,6 +290,10 @@ TEST_F(TextureCacheTest, DxtMipVariantsLoadEachLevelWithoutTouchingFreedBlocks) 
     TextureHandle a;
     GetTextureByGuid(device.get(), g, &a);
     ASSERT_EQ(a.D3D()->GetLevelCount(), 4u);
+    // Every level came as blocks of the texture's format: it keeps them, compressed.
+    D3DSURFACE_DESC desc{};
+    a.D3D()->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Format, D3DFMT_DXT1);
     EXPECT_EQ(Texel(a.D3D(), 0, 5, 5), 0xFFFF0000u);
     EXPECT_EQ(Texel(a.D3D(), 1, 0, 0), 0xFF00FF00u);
     EXPECT_EQ(Texel(a.D3D(), 2, 1, 1), 0xFF0000FFu);

@@ -2,11 +2,13 @@
 // filtering, image files.
 #include "platform/d3d/d3d_backend.h"
 #include "platform/d3d/d3dx9.h"
+#include "platform/d3d/pixel_format.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -54,6 +56,67 @@ TEST_F(D3DXTextureTest, LoadConvertsAndScalesWithPointFilter) {
     EXPECT_EQ(Texel(t, 0, 3, 0), 0xFF00FF00u);
     EXPECT_EQ(Texel(t, 0, 0, 3), 0xFF0000FFu);
     EXPECT_EQ(Texel(t, 0, 3, 3), 0xFFFFFFFFu);
+    t->Release();
+}
+
+TEST_F(D3DXTextureTest, DxtTexturesKeepTheirBlocksUntilGivenPixels) {
+    // Two DXT1 blocks side by side: red, and green with its last row transparent (c0 < c1, index 3).
+    const std::uint8_t blocks[16] = {0x00, 0xF8, 0x00, 0xF8, 0,    0,    0,    0,
+                                     0xE0, 0x07, 0xE1, 0x07, 0x00, 0x00, 0x00, 0xFF};
+    const RECT whole{0, 0, 8, 4};
+    struct Case {
+        const char* what;
+        D3DFORMAT source;
+        D3DCOLOR colorKey;
+        D3DFORMAT stored; // what the texture reports afterwards
+    };
+    for (const Case& c : {Case{"blocks of its own format", D3DFMT_DXT1, 0, D3DFMT_DXT1},
+                          Case{"blocks with a colour key", D3DFMT_DXT1, 0xFFFF0000u, D3DFMT_A8R8G8B8},
+                          Case{"pixels", D3DFMT_A8R8G8B8, 0, D3DFMT_A8R8G8B8}}) {
+        IDirect3DTexture9* t = nullptr;
+        ASSERT_EQ(D3DXCreateTexture(device, 8, 4, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &t), D3D_OK);
+        D3DSURFACE_DESC desc{};
+        t->GetLevelDesc(0, &desc);
+        EXPECT_EQ(desc.Format, D3DFMT_DXT1) << c.what;
+        // The pixels case loads what the blocks decode to.
+        std::vector<std::uint32_t> pixels;
+        ASSERT_TRUE(platform::d3d::DecodePixels(D3DFMT_DXT1, blocks, 16, 0, 0, 8, 4, nullptr, pixels));
+        const void* source = c.source == D3DFMT_DXT1 ? static_cast<const void*>(blocks) : pixels.data();
+        IDirect3DSurface9* s = nullptr;
+        t->GetSurfaceLevel(0, &s);
+        ASSERT_EQ(D3DXLoadSurfaceFromMemory(s, nullptr, nullptr, source, c.source,
+                                            c.source == D3DFMT_DXT1 ? 16 : 32, nullptr, &whole,
+                                            D3DX_FILTER_NONE, c.colorKey),
+                  D3D_OK)
+            << c.what;
+        s->Release();
+        t->GetLevelDesc(0, &desc);
+        EXPECT_EQ(desc.Format, c.stored) << c.what;
+        D3DLOCKED_RECT r;
+        ASSERT_EQ(t->LockRect(0, &r, nullptr, D3DLOCK_READONLY), D3D_OK);
+        if (c.stored == D3DFMT_DXT1) {
+            EXPECT_EQ(r.Pitch, 16);
+            EXPECT_EQ(std::memcmp(r.pBits, blocks, 16), 0) << c.what;
+        } else {
+            EXPECT_EQ(Texel(t, 0, 1, 1), c.colorKey == 0 ? 0xFFFF0000u : 0u) << c.what;
+            EXPECT_EQ(Texel(t, 0, 5, 0), pixels[5]) << c.what;
+            EXPECT_EQ(Texel(t, 0, 5, 3), 0u) << c.what; // transparent black
+        }
+        t->UnlockRect(0);
+        t->Release();
+    }
+    // Blocks lock whole: a rectangle starts on a block.
+    IDirect3DTexture9* t = nullptr;
+    D3DXCreateTexture(device, 8, 8, 1, 0, D3DFMT_DXT5, D3DPOOL_MANAGED, &t);
+    D3DLOCKED_RECT r;
+    const RECT inside{2, 0, 6, 4}, second{4, 4, 8, 8};
+    EXPECT_EQ(t->LockRect(0, &r, &inside, 0), D3DERR_INVALIDCALL);
+    ASSERT_EQ(t->LockRect(0, &r, &second, 0), D3D_OK);
+    D3DLOCKED_RECT all;
+    t->LockRect(0, &all, nullptr, D3DLOCK_READONLY);
+    EXPECT_EQ(static_cast<std::uint8_t*>(r.pBits) - static_cast<std::uint8_t*>(all.pBits), 32 + 16);
+    t->UnlockRect(0);
+    t->UnlockRect(0);
     t->Release();
 }
 

@@ -2,6 +2,7 @@
 // blocks, bindings and references, user-pointer draws, reset rules and the lost device.
 #include "platform/d3d/d3d9.h"
 #include "platform/d3d/d3d_backend.h"
+#include "platform/d3d/device_base.h"
 #include "platform/d3d/recording_device.h"
 
 #include <gtest/gtest.h>
@@ -214,6 +215,92 @@ TEST_F(RecordingDeviceTest, IndexedDrawOutsideTheBuffersFails) {
     device->SetStreamSource(0, nullptr, 0, 0);
     vb->Release();
     ib->Release();
+}
+
+TEST_F(RecordingDeviceTest, IndexedDrawsSeeIndicesWrittenByLaterLocks) {
+    IDirect3DVertexBuffer9* vb = nullptr;
+    IDirect3DIndexBuffer9* ib = nullptr;
+    device->CreateVertexBuffer(200 * 16, D3DUSAGE_DYNAMIC, 0x4, D3DPOOL_DEFAULT, &vb, nullptr);
+    device->CreateIndexBuffer(300 * 2, D3DUSAGE_DYNAMIC, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &ib, nullptr);
+    std::uint16_t* idx = nullptr;
+    ib->Lock(0, 0, reinterpret_cast<void**>(&idx), D3DLOCK_DISCARD);
+    for (int i = 0; i < 300; ++i) {
+        idx[i] = static_cast<std::uint16_t>(10 + i % 50);
+    }
+    ib->Unlock();
+    device->SetFVF(0x4);
+    device->SetStreamSource(0, vb, 0, 16);
+    device->SetIndices(ib);
+    // Indices 150..152 rewritten: one of them now names vertex 180, another vertex 3.
+    ib->Lock(150 * 2, 3 * 2, reinterpret_cast<void**>(&idx), D3DLOCK_NOOVERWRITE);
+    idx[0] = 180;
+    idx[2] = 3;
+    ib->Unlock();
+    struct Case {
+        UINT startIndex, triangles;
+        INT base;
+        HRESULT result;
+        UINT firstVertex, vertices; // as recorded
+    };
+    const Case cases[] = {
+        {0, 30, 0, D3D_OK, 10, 50},             // before the rewrite: 10..59
+        {147, 3, 0, D3D_OK, 3, 178},            // takes in both rewritten indices: 3..180
+        {150, 1, 19, D3D_OK, 22, 178},          // base vertex 19: 22..199, the last vertex
+        {150, 1, 20, D3DERR_INVALIDCALL, 0, 0}, // vertex 200 is past the buffer
+    };
+    for (const Case& c : cases) {
+        AsRecording(device)->ClearLog();
+        EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, c.base, 0, 200, c.startIndex, c.triangles),
+                  c.result)
+            << c.startIndex;
+        const auto& draws = AsRecording(device)->Draws();
+        ASSERT_EQ(draws.size(), c.result == D3D_OK ? 1u : 0u);
+        if (c.result == D3D_OK) {
+            EXPECT_EQ(draws[0].vertices.size(), c.vertices * 16u) << c.startIndex;
+        }
+    }
+    device->SetStreamSource(0, nullptr, 0, 0);
+    device->SetIndices(nullptr);
+    vb->Release();
+    ib->Release();
+}
+
+TEST(DeviceStateGroups, AStateDiffersOnlyInTheGroupsThatChanged) {
+    using namespace platform::d3d;
+    DeviceState base;
+    SetDefaultState(base, 320, 200, true);
+    struct Case {
+        const char* what;
+        void (*change)(DeviceState&);
+        std::uint32_t groups;
+    };
+    const Case cases[] = {
+        {"nothing", [](DeviceState&) {}, 0},
+        {"blending", [](DeviceState& s) { s.renderStates[D3DRS_ALPHABLENDENABLE] = TRUE; },
+         kRenderStateGroup},
+        {"stage 1", [](DeviceState& s) { s.stageStates[1][D3DTSS_COLOROP] = D3DTOP_MODULATE; }, kStageGroup},
+        {"filter", [](DeviceState& s) { s.samplerStates[0][D3DSAMP_MAGFILTER] = D3DTEXF_LINEAR; },
+         kSamplerGroup},
+        {"view", [](DeviceState& s) { s.view.m[3][0] = 5.0f; }, kTransformGroup},
+        {"texture matrix", [](DeviceState& s) { s.textureMatrices[0].m[2][0] = 0.5f; }, kTextureMatrixGroup},
+        {"viewport", [](DeviceState& s) { s.viewport.MaxZ = 0.5f; }, kViewportGroup},
+        {"fvf and stride",
+         [](DeviceState& s) {
+             s.fvf = 0x142;
+             s.streamStride = 24;
+         },
+         kFvfGroup | kStreamGroup},
+        {"palette", [](DeviceState& s) { s.currentPalette = 2; }, kTextureGroup},
+    };
+    for (const Case& c : cases) {
+        DeviceState changed;
+        changed.Assign(base);
+        c.change(changed);
+        EXPECT_EQ(DifferingGroups(base, changed), c.groups) << c.what;
+        EXPECT_EQ(DifferingGroups(changed, base), c.groups) << c.what;
+        changed.ReleaseBindings();
+    }
+    base.ReleaseBindings();
 }
 
 TEST_F(RecordingDeviceTest, ResetIsRefusedWhileDefaultPoolBuffersLive) {

@@ -3,9 +3,13 @@
 #include "platform/d3d/d3d9.h"
 #include "platform/d3d/d3d_backend.h"
 #include "platform/d3d/d3dx9.h"
+#include "platform/d3d/d3dx9_2d.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +28,42 @@ struct WorldVertex {
     D3DCOLOR color;
     float u, v;
 };
+
+struct TexturedVertex {
+    float x, y, z, rhw;
+    D3DCOLOR color;
+    float u, v;
+};
+
+// A texture of one level holding the bytes (rows of pixels, or rows of blocks).
+IDirect3DTexture9* MakeTexture(IDirect3DDevice9* device, UINT width, UINT height, D3DFORMAT format,
+                               const void* bytes, UINT pitch) {
+    IDirect3DTexture9* t = nullptr;
+    if (FAILED(device->CreateTexture(width, height, 1, 0, format, D3DPOOL_MANAGED, &t, nullptr))) {
+        return nullptr;
+    }
+    D3DLOCKED_RECT r;
+    t->LockRect(0, &r, nullptr, 0);
+    const UINT rows =
+        format == D3DFMT_DXT1 || format == D3DFMT_DXT3 || format == D3DFMT_DXT5 ? (height + 3) / 4 : height;
+    for (UINT y = 0; y < rows; ++y) {
+        std::memcpy(static_cast<std::uint8_t*>(r.pBits) + y * static_cast<UINT>(r.Pitch),
+                    static_cast<const std::uint8_t*>(bytes) + y * pitch, pitch);
+    }
+    t->UnlockRect(0);
+    return t;
+}
+
+// Draws the texture over (x, y, w, h) with white vertices; u and v run 0..1.
+void TexturedQuad(IDirect3DDevice9* device, float x, float y, float w, float h,
+                  D3DCOLOR colour = 0xFFFFFFFFu) {
+    const TexturedVertex v[4] = {{x, y, 0.5f, 1, colour, 0, 0},
+                                 {x + w, y, 0.5f, 1, colour, 1, 0},
+                                 {x + w, y + h, 0.5f, 1, colour, 1, 1},
+                                 {x, y + h, 0.5f, 1, colour, 0, 1}};
+    device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(TexturedVertex));
+}
 
 class GlDeviceTest : public ::testing::Test {
 protected:
@@ -304,6 +344,493 @@ TEST_F(GlDeviceTest, BackBufferOfSizeZeroTakesTheWindowsSizeAndReportsIt) {
     EXPECT_EQ(w, p.BackBufferWidth);
     EXPECT_EQ(h, p.BackBufferHeight);
     SafeRelease(sized);
+}
+
+// Colours as r, g, b, a in 0..1, and the texture stage operations on them.
+using Rgba = std::array<float, 4>;
+
+Rgba Of(D3DCOLOR c) {
+    return {static_cast<float>((c >> 16) & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
+            static_cast<float>(c & 0xFF) / 255.0f, static_cast<float>(c >> 24) / 255.0f};
+}
+
+template <typename F> Rgba Each(const Rgba& a, const Rgba& b, F f) {
+    Rgba r;
+    for (int i = 0; i < 4; ++i) {
+        r[i] = std::clamp(f(a[i], b[i]), 0.0f, 1.0f);
+    }
+    return r;
+}
+
+TEST_F(GlDeviceTest, StageOperationsCombineAsDirect3D) {
+    constexpr D3DCOLOR kTexture0 = 0xFF806040u, kTexture1 = 0xFF80A0FFu, kDiffuse = 0x9F4080C0u;
+    constexpr D3DCOLOR kFactor = 0x80C0E020u;
+    IDirect3DTexture9* t0 = MakeTexture(device, 1, 1, D3DFMT_A8R8G8B8, &kTexture0, 4);
+    IDirect3DTexture9* t1 = MakeTexture(device, 1, 1, D3DFMT_A8R8G8B8, &kTexture1, 4);
+    const Rgba tex = Of(kTexture0), tex1 = Of(kTexture1), dif = Of(kDiffuse), fac = Of(kFactor);
+    auto mul = [](float k) { return [k](float a, float b) { return a * b * k; }; };
+    struct Stage {
+        DWORD op, arg1, arg2;
+    };
+    struct Case {
+        const char* what;
+        Stage color0, alpha0, color1;
+        bool blend;       // source alpha over the black background: the alpha operation shows
+        D3DCOLOR diffuse; // 0: vertices without a colour (opaque white)
+        Rgba expected;    // the colour on screen (blended ones already weighed by their alpha)
+    };
+    const Stage none{D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_CURRENT};
+    const Stage keepAlpha{D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT};
+    const Case cases[] = {
+        {"texture", {D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0}, keepAlpha, none, false, kDiffuse, tex},
+        {"second argument",
+         {D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE},
+         keepAlpha,
+         none,
+         false,
+         kDiffuse,
+         dif},
+        {"modulate",
+         {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE},
+         keepAlpha,
+         none,
+         false,
+         kDiffuse,
+         Each(tex, dif, mul(1))},
+        {"modulate 2x",
+         {D3DTOP_MODULATE2X, D3DTA_TEXTURE, D3DTA_DIFFUSE},
+         keepAlpha,
+         none,
+         false,
+         kDiffuse,
+         Each(tex, dif, mul(2))},
+        {"modulate 4x",
+         {D3DTOP_MODULATE4X, D3DTA_TEXTURE, D3DTA_DIFFUSE},
+         keepAlpha,
+         none,
+         false,
+         kDiffuse,
+         Each(tex, dif, mul(4))},
+        {"add",
+         {D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_DIFFUSE},
+         keepAlpha,
+         none,
+         false,
+         kDiffuse,
+         Each(tex, dif, [](float a, float b) { return a + b; })},
+        {"add signed",
+         {D3DTOP_ADDSIGNED, D3DTA_TEXTURE, D3DTA_DIFFUSE},
+         keepAlpha,
+         none,
+         false,
+         kDiffuse,
+         Each(tex, dif, [](float a, float b) { return a + b - 0.5f; })},
+        {"subtract",
+         {D3DTOP_SUBTRACT, D3DTA_DIFFUSE, D3DTA_TEXTURE},
+         keepAlpha,
+         none,
+         false,
+         kDiffuse,
+         Each(dif, tex, [](float a, float b) { return a - b; })},
+        {"texture factor", {D3DTOP_SELECTARG1, D3DTA_TFACTOR, 0}, keepAlpha, none, false, kDiffuse, fac},
+        {"complement",
+         {D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT, 0},
+         keepAlpha,
+         none,
+         false,
+         kDiffuse,
+         Each(tex, tex, [](float a, float) { return 1.0f - a; })},
+        {"alpha replicate",
+         {D3DTOP_SELECTARG1, D3DTA_DIFFUSE | D3DTA_ALPHAREPLICATE, 0},
+         keepAlpha,
+         none,
+         false,
+         kDiffuse,
+         Rgba{dif[3], dif[3], dif[3], 1}},
+        {"stage 1 modulates",
+         {D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0},
+         keepAlpha,
+         {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT},
+         false,
+         kDiffuse,
+         Each(tex, tex1, mul(1))},
+        {"stage 1 adds the diffuse",
+         {D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0},
+         keepAlpha,
+         {D3DTOP_ADD, D3DTA_CURRENT, D3DTA_DIFFUSE},
+         false,
+         kDiffuse,
+         Each(tex, dif, [](float a, float b) { return a + b; })},
+        {"alpha from the factor",
+         {D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0},
+         {D3DTOP_SELECTARG1, D3DTA_TFACTOR, 0},
+         none,
+         true,
+         kDiffuse,
+         Each(tex, fac, [&](float a, float) { return a * fac[3]; })},
+        {"disabled alpha keeps the diffuse",
+         {D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0},
+         {D3DTOP_DISABLE, 0, 0},
+         none,
+         true,
+         kDiffuse,
+         Each(tex, tex, [&](float a, float) { return a * dif[3]; })},
+        {"no vertex colour is white",
+         {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE},
+         {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE},
+         none,
+         true,
+         0,
+         tex},
+    };
+    device->SetTexture(0, t0);
+    device->SetTexture(1, t1);
+    device->SetRenderState(D3DRS_TEXTUREFACTOR, kFactor);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    int index = 0;
+    for (const Case& c : cases) {
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, c.blend);
+        const Stage* stages[3] = {&c.color0, &c.alpha0, &c.color1};
+        const D3DTEXTURESTAGESTATETYPE ops[3] = {D3DTSS_COLOROP, D3DTSS_ALPHAOP, D3DTSS_COLOROP};
+        const D3DTEXTURESTAGESTATETYPE arg1s[3] = {D3DTSS_COLORARG1, D3DTSS_ALPHAARG1, D3DTSS_COLORARG1};
+        const D3DTEXTURESTAGESTATETYPE arg2s[3] = {D3DTSS_COLORARG2, D3DTSS_ALPHAARG2, D3DTSS_COLORARG2};
+        for (int k = 0; k < 3; ++k) {
+            const DWORD stage = k == 2 ? 1 : 0;
+            device->SetTextureStageState(stage, ops[k], stages[k]->op);
+            device->SetTextureStageState(stage, arg1s[k], stages[k]->arg1);
+            device->SetTextureStageState(stage, arg2s[k], stages[k]->arg2);
+        }
+        device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+        const float x = static_cast<float>(index % 8 * 8), y = static_cast<float>(index / 8 * 8);
+        if (c.diffuse != 0) {
+            TexturedQuad(device, x, y, 8, 8, c.diffuse);
+        } else {
+            const struct {
+                float x, y, z, rhw, u, v;
+            } v[4] = {{x, y, 0.5f, 1, 0, 0},
+                      {x + 8, y, 0.5f, 1, 1, 0},
+                      {x + 8, y + 8, 0.5f, 1, 1, 1},
+                      {x, y + 8, 0.5f, 1, 0, 1}};
+            device->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1);
+            device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(v[0]));
+        }
+        ++index;
+    }
+    device->SetTexture(0, nullptr);
+    device->SetTexture(1, nullptr);
+    t0->Release();
+    t1->Release();
+    Finish();
+    index = 0;
+    for (const Case& c : cases) {
+        const std::uint32_t got = At(index % 8 * 8 + 4, index / 8 * 8 + 4);
+        ++index;
+        for (int i = 0; i < 3; ++i) {
+            const int want = static_cast<int>(std::lround(c.expected[i] * 255.0f));
+            const int have = static_cast<int>((got >> (16 - 8 * i)) & 0xFF);
+            EXPECT_NEAR(have, want, 1) << c.what << " channel " << i;
+        }
+    }
+}
+
+// Sprites in screen space put texel centres on pixel centres: drawn at their size they copy their
+// texels exactly, although the sprite filters linearly.
+TEST_F(GlDeviceTest, ScreenSpaceSpritesCopyTheirTexels) {
+    std::uint32_t texels[8 * 8];
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            texels[y * 8 + x] =
+                ((x + y) & 1) ? 0xFFFFFFFFu : 0xFF000000u | (x * 32u) << 16 | (y * 32u) << 8 | 0x40;
+        }
+    }
+    IDirect3DTexture9* t = MakeTexture(device, 8, 8, D3DFMT_A8R8G8B8, texels, 32);
+    ID3DXSprite* sprite = nullptr;
+    ASSERT_EQ(D3DXCreateSprite(device, &sprite), D3D_OK);
+    struct Placed {
+        float x, y;
+        RECT source;
+    };
+    const Placed placed[] = {{3, 5, {0, 0, 8, 8}}, {20, 13, {0, 0, 8, 8}}, {41, 30, {2, 1, 7, 6}}};
+    sprite->Begin(D3DXSPRITE_ALPHABLEND);
+    for (const Placed& p : placed) {
+        const D3DXVECTOR3 position(p.x, p.y, 0.0f);
+        sprite->Draw(t, &p.source, nullptr, &position, 0xFFFFFFFFu);
+    }
+    sprite->End();
+    sprite->Release();
+    t->Release();
+    Finish();
+    for (const Placed& p : placed) {
+        const int x0 = static_cast<int>(p.x), y0 = static_cast<int>(p.y);
+        const int w = p.source.right - p.source.left, h = p.source.bottom - p.source.top;
+        for (int y = -1; y <= h; ++y) {
+            for (int x = -1; x <= w; ++x) {
+                const bool inside = x >= 0 && y >= 0 && x < w && y < h;
+                const std::uint32_t want =
+                    inside ? texels[(p.source.top + y) * 8 + p.source.left + x] & 0x00FFFFFFu : 0u;
+                ASSERT_EQ(At(x0 + x, y0 + y), want)
+                    << "sprite at " << x0 << "," << y0 << " texel " << x << "," << y;
+            }
+        }
+    }
+}
+
+// Deterministic blocks of every kind: random bytes give both DXT1 modes and every alpha form.
+std::vector<std::uint8_t> Blocks(std::size_t bytes, std::uint32_t seed) {
+    std::vector<std::uint8_t> out(bytes);
+    for (std::uint8_t& b : out) {
+        seed = seed * 1664525u + 1013904223u;
+        b = static_cast<std::uint8_t>(seed >> 24);
+    }
+    return out;
+}
+
+// Draws three 16 x 16 DXT textures (1, 3 and 5) at their size and magnified with linear
+// filtering, blended over grey; returns the frame, and checks that each texture still locks as the
+// blocks it was given.
+std::vector<std::uint32_t> DrawDxt(IDirect3DDevice9* device, platform::d3d::GlDeviceStats& stats) {
+    const D3DFORMAT formats[3] = {D3DFMT_DXT1, D3DFMT_DXT3, D3DFMT_DXT5};
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF808080u, 1.0f, 0);
+    device->BeginScene();
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    std::vector<IDirect3DTexture9*> textures;
+    std::vector<std::vector<std::uint8_t>> blocks;
+    for (int i = 0; i < 3; ++i) {
+        const UINT pitch = formats[i] == D3DFMT_DXT1 ? 32 : 64;
+        blocks.push_back(Blocks(pitch * 4, 77 + i));
+        textures.push_back(MakeTexture(device, 16, 16, formats[i], blocks.back().data(), pitch));
+        device->SetTexture(0, textures.back());
+        device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+        TexturedQuad(device, static_cast<float>(i * 21), 0, 16, 16);
+        device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+        TexturedQuad(device, static_cast<float>(i * 21), 18, 20, 30);
+    }
+    device->SetTexture(0, nullptr);
+    device->EndScene();
+    std::vector<std::uint32_t> frame;
+    UINT w = 0, h = 0;
+    EXPECT_TRUE(platform::d3d::ReadBackBuffer(device, frame, w, h));
+    for (int i = 0; i < 3; ++i) {
+        D3DLOCKED_RECT r;
+        EXPECT_EQ(textures[static_cast<std::size_t>(i)]->LockRect(0, &r, nullptr, D3DLOCK_READONLY), D3D_OK);
+        EXPECT_EQ(std::memcmp(r.pBits, blocks[static_cast<std::size_t>(i)].data(),
+                              blocks[static_cast<std::size_t>(i)].size()),
+                  0)
+            << "format " << formats[i];
+        textures[static_cast<std::size_t>(i)]->UnlockRect(0);
+        textures[static_cast<std::size_t>(i)]->Release();
+    }
+    EXPECT_TRUE(platform::d3d::GetGlDeviceStats(device, stats));
+    return frame;
+}
+
+TEST_F(GlDeviceTest, DxtTexturesDrawTheSameCompressedAsDecoded) {
+    device->EndScene();
+    platform::d3d::GlDeviceStats compressedStats, decodedStats;
+    const std::vector<std::uint32_t> compressed = DrawDxt(device, compressedStats);
+    platform::d3d::AllowCompressedTextures(false);
+    D3DPRESENT_PARAMETERS p{};
+    p.BackBufferWidth = 64;
+    p.BackBufferHeight = 48;
+    p.Windowed = TRUE;
+    p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    IDirect3DDevice9* decoding = nullptr;
+    const HRESULT made =
+        d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &decoding);
+    platform::d3d::AllowCompressedTextures(true);
+    ASSERT_EQ(made, D3D_OK);
+    const std::vector<std::uint32_t> decoded = DrawDxt(decoding, decodedStats);
+    SafeRelease(decoding);
+    EXPECT_TRUE(compressedStats.compressedTextures) << "the driver offers no S3TC";
+    EXPECT_EQ(compressedStats.compressedUploads, 3u);
+    EXPECT_FALSE(decodedStats.compressedTextures);
+    EXPECT_EQ(decodedStats.compressedUploads, 0u);
+    ASSERT_EQ(compressed.size(), decoded.size());
+    for (std::size_t i = 0; i < compressed.size(); ++i) {
+        EXPECT_EQ(compressed[i] & 0x00FFFFFFu, decoded[i] & 0x00FFFFFFu)
+            << "pixel " << i % 64 << "," << i / 64;
+    }
+    pixels = compressed;
+    width = 64;
+    height = 48;
+    std::filesystem::create_directories("frames");
+    platform::d3d::SavePng("frames/GlDevice_DxtTexturesDrawTheSameCompressedAsDecoded.png", pixels.data(), 64,
+                           48);
+    device->BeginScene();
+}
+
+// What GL is told: states it already has are not sent again, a program per fixed-function state is
+// made once, and buffers go to GL when they are unlocked, not at every draw.
+TEST_F(GlDeviceTest, UnchangedStatesProgramsAndBuffersAreNotSentAgain) {
+    using platform::d3d::GlDeviceStats;
+    auto stats = [&] {
+        GlDeviceStats s;
+        EXPECT_TRUE(platform::d3d::GetGlDeviceStats(device, s));
+        return s;
+    };
+    const std::uint32_t red = 0xFFFF0000u;
+    IDirect3DTexture9* t = MakeTexture(device, 1, 1, D3DFMT_A8R8G8B8, &red, 4);
+    device->SetTexture(0, t);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    TexturedQuad(device, 0, 0, 8, 8);
+    const GlDeviceStats first = stats();
+    // The same state again, set again, and brought back by a state block after changes.
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    TexturedQuad(device, 8, 0, 8, 8);
+    IDirect3DStateBlock9* block = nullptr;
+    ASSERT_EQ(device->CreateStateBlock(D3DSBT_ALL, &block), D3D_OK);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_ADD);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    block->Apply();
+    TexturedQuad(device, 16, 0, 8, 8);
+    const GlDeviceStats same = stats();
+    EXPECT_EQ(same.draws, first.draws + 2);
+    EXPECT_EQ(same.stateCalls, first.stateCalls);
+    EXPECT_EQ(same.programs, first.programs);
+    // A second fixed-function state makes one program more, once.
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_ADD);
+    TexturedQuad(device, 24, 0, 8, 8);
+    block->Apply();
+    TexturedQuad(device, 32, 0, 8, 8);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_ADD);
+    TexturedQuad(device, 40, 0, 8, 8);
+    EXPECT_EQ(stats().programs, first.programs + 1);
+    block->Release();
+    device->SetTexture(0, nullptr);
+    t->Release();
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+
+    // A managed buffer written once and drawn three times goes to GL once.
+    IDirect3DVertexBuffer9* still = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(4 * sizeof(ScreenVertex), D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED,
+                                         &still, nullptr),
+              D3D_OK);
+    ScreenVertex* v = nullptr;
+    still->Lock(0, 0, reinterpret_cast<void**>(&v), 0);
+    const ScreenVertex quad[4] = {{0, 10, 0.5f, 1, 0xFF00FF00u},
+                                  {8, 10, 0.5f, 1, 0xFF00FF00u},
+                                  {8, 18, 0.5f, 1, 0xFF00FF00u},
+                                  {0, 18, 0.5f, 1, 0xFF00FF00u}};
+    std::memcpy(v, quad, sizeof(quad));
+    const std::uint64_t beforeUnlock = stats().bufferUploads;
+    still->Unlock();
+    EXPECT_EQ(stats().bufferUploads, beforeUnlock + 1);
+    device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+    device->SetStreamSource(0, still, 0, sizeof(ScreenVertex));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2), D3D_OK);
+    }
+    EXPECT_EQ(stats().bufferUploads, beforeUnlock + 1);
+
+    // A dynamic buffer appended to without overwriting: every quad drawn keeps its own vertices.
+    IDirect3DVertexBuffer9* dynamic = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(12 * sizeof(ScreenVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0,
+                                         D3DPOOL_DEFAULT, &dynamic, nullptr),
+              D3D_OK);
+    device->SetStreamSource(0, dynamic, 0, sizeof(ScreenVertex));
+    const D3DCOLOR colours[4] = {0xFFFF0000u, 0xFF0000FFu, 0xFFFFFF00u, 0xFF00FFFFu};
+    for (UINT i = 0; i < 4; ++i) {
+        // The fourth wraps to the start, discarding.
+        const UINT slot = i % 3;
+        const DWORD flags = i == 0 || slot == 0 ? D3DLOCK_DISCARD : D3DLOCK_NOOVERWRITE;
+        dynamic->Lock(slot * 4 * sizeof(ScreenVertex), 4 * sizeof(ScreenVertex), reinterpret_cast<void**>(&v),
+                      flags);
+        const float x = static_cast<float>(i * 10), y = 30;
+        const ScreenVertex q[4] = {{x, y, 0.5f, 1, colours[i]},
+                                   {x + 8, y, 0.5f, 1, colours[i]},
+                                   {x + 8, y + 8, 0.5f, 1, colours[i]},
+                                   {x, y + 8, 0.5f, 1, colours[i]}};
+        std::memcpy(v, q, sizeof(q));
+        dynamic->Unlock();
+        EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLEFAN, slot * 4, 2), D3D_OK);
+    }
+    device->SetStreamSource(0, nullptr, 0, 0);
+    still->Release();
+    dynamic->Release();
+    Finish();
+    for (int x : {4, 12, 20, 36}) {
+        EXPECT_EQ(At(x, 4), 0xFF0000u) << x; // the red texture
+    }
+    for (int x : {28, 44}) {
+        EXPECT_EQ(At(x, 4), 0xFFFFFFu) << x; // red added to white
+    }
+    EXPECT_EQ(At(4, 14), 0x00FF00u);
+    for (UINT i = 0; i < 4; ++i) {
+        EXPECT_EQ(At(static_cast<int>(i * 10 + 4), 34), colours[i] & 0x00FFFFFFu) << i;
+    }
+}
+
+// A texture that GL holds an exact copy of drops its own bytes; locking brings them back, and a
+// write goes up again, whichever texture unit GL last worked on. A texture that outlives its device
+// keeps its contents.
+TEST_F(GlDeviceTest, TexturesLockedAfterDrawingKeepTheirContents) {
+    struct Case {
+        D3DFORMAT format;
+        std::uint32_t first[4], second; // texels as stored (2 x 2), then texel 0 rewritten
+        std::uint32_t shownFirst, shownSecond;
+    };
+    const Case cases[] = {
+        {D3DFMT_A8R8G8B8,
+         {0xFF102030u, 0x80405060u, 0xFF708090u, 0x00A0B0C0u},
+         0xFF00FF00u,
+         0x102030u,
+         0x00FF00u},
+        {D3DFMT_R5G6B5, {0xF800F800u, 0xF800F800u}, 0x001F001Fu, 0xFF0000u, 0x0000FFu},
+    };
+    const std::uint32_t grey = 0xFF808080u;
+    IDirect3DTexture9* other = MakeTexture(device, 1, 1, D3DFMT_A8R8G8B8, &grey, 4);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    int row = 0;
+    IDirect3DTexture9* kept = nullptr;
+    for (const Case& c : cases) {
+        const UINT pitch = c.format == D3DFMT_R5G6B5 ? 4 : 8;
+        IDirect3DTexture9* t = MakeTexture(device, 2, 2, c.format, c.first, pitch);
+        device->SetTexture(0, t);
+        device->SetTexture(1, other); // bound last: its unit is the one GL last worked on
+        const float y = static_cast<float>(row * 20);
+        TexturedQuad(device, 0, y, 16, 16);
+        D3DLOCKED_RECT r;
+        ASSERT_EQ(t->LockRect(0, &r, nullptr, 0), D3D_OK);
+        EXPECT_EQ(std::memcmp(r.pBits, c.first, pitch), 0) << c.format;
+        EXPECT_EQ(std::memcmp(static_cast<std::uint8_t*>(r.pBits) + r.Pitch, c.first + pitch / 4, pitch), 0)
+            << c.format;
+        std::memcpy(r.pBits, &c.second, c.format == D3DFMT_R5G6B5 ? 2 : 4);
+        t->UnlockRect(0);
+        TexturedQuad(device, 16, y, 16, 16);
+        if (c.format == D3DFMT_A8R8G8B8) {
+            kept = t;
+        } else {
+            t->Release();
+        }
+        ++row;
+    }
+    device->SetTexture(0, nullptr);
+    device->SetTexture(1, nullptr);
+    other->Release();
+    Finish();
+    row = 0;
+    for (const Case& c : cases) {
+        EXPECT_EQ(At(4, row * 20 + 4), c.shownFirst) << c.format;
+        EXPECT_EQ(At(20, row * 20 + 4), c.shownSecond) << c.format;
+        ++row;
+    }
+    SafeRelease(device);
+    D3DLOCKED_RECT r;
+    ASSERT_EQ(kept->LockRect(0, &r, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(static_cast<std::uint32_t*>(r.pBits)[0], 0xFF00FF00u);
+    EXPECT_EQ(static_cast<std::uint32_t*>(r.pBits)[1], cases[0].first[1]);
+    kept->UnlockRect(0);
+    kept->Release();
 }
 
 } // namespace

@@ -58,8 +58,33 @@ TEST(PixelFormat, Dxt1BlockWithTransparentIndex) {
     ASSERT_TRUE(DecodePixels(D3DFMT_DXT1, block, 8, 0, 0, 4, 4, nullptr, out));
     EXPECT_EQ(out[0], 0xFFFFFFFFu);
     EXPECT_EQ(out[1], 0x00000000u);
-    EXPECT_EQ(out[2], 0xFF7F7F7Fu);
+    EXPECT_EQ(out[2], 0xFF808080u); // the mean, rounded half up
     EXPECT_EQ(out[3], 0xFF000000u);
+}
+
+// Colours and alphas between the end points: k/n of the step, the step scaled by floor(k * 255 / n)
+// / 256 and rounded down (which is how the driver decodes blocks it samples compressed).
+TEST(PixelFormat, DxtInterpolationRounding) {
+    struct Case {
+        D3DFORMAT format;
+        std::uint8_t block[16];
+        std::uint32_t expected; // texel 0
+    };
+    // Colour blocks: c0 = 0x6379 (99, 109, 206), c1 = 0x14E0 (16, 158, 0); texel 0 takes index 2 or 3.
+    const Case cases[] = {
+        {D3DFMT_DXT1, {0x79, 0x63, 0xE0, 0x14, 0x02}, 0xFF477D89u}, // a third: 71, 125, 137
+        {D3DFMT_DXT1, {0x79, 0x63, 0xE0, 0x14, 0x03}, 0xFF2B8D45u}, // two thirds: 43, 141, 69
+        {D3DFMT_DXT3, {0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0x79, 0x63, 0xE0, 0x14, 0x03}, 0xFF2B8D45u},
+        // Alpha: a0 = 200, a1 = 10; index 3 is 2/7 of the way (weight 72): 200 - 53.4 -> 146.
+        {D3DFMT_DXT5, {200, 10, 0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0x92000000u},
+        // a0 = 10 <= a1 = 200: six steps; index 2 is 1/5 (weight 51): 10 + 37.8 -> 47.
+        {D3DFMT_DXT5, {10, 200, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0x2F000000u},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint32_t> out;
+        ASSERT_TRUE(DecodePixels(c.format, c.block, 16, 0, 0, 1, 1, nullptr, out));
+        EXPECT_EQ(out[0], c.expected) << c.format << " " << std::hex << out[0];
+    }
 }
 
 TEST(PixelFormat, Dxt5AlphaRamp) {
@@ -80,9 +105,20 @@ TEST(PixelFormat, EncodeThenDecodeKeepsStoredFormats) {
         ASSERT_TRUE(DecodePixels(f, bytes, 4, 0, 0, 1, 1, nullptr, out));
         EXPECT_EQ(out[0], argb) << f;
     }
-    EXPECT_EQ(StorageFormat(D3DFMT_DXT3), D3DFMT_A8R8G8B8);
+    // DXT textures keep their blocks; a level of blocks is whole blocks, at least one.
+    EXPECT_EQ(StorageFormat(D3DFMT_DXT3), D3DFMT_DXT3);
     EXPECT_EQ(StorageFormat(D3DFMT_P8), D3DFMT_A8R8G8B8);
     EXPECT_EQ(StorageFormat(D3DFMT_R5G6B5), D3DFMT_R5G6B5);
+    struct Level {
+        D3DFORMAT format;
+        UINT width, height, pitch, rows;
+    };
+    for (const Level& l :
+         {Level{D3DFMT_DXT1, 8, 8, 16, 2}, Level{D3DFMT_DXT5, 8, 6, 32, 2}, Level{D3DFMT_DXT1, 2, 1, 8, 1},
+          Level{D3DFMT_DXT3, 1, 1, 16, 1}, Level{D3DFMT_R5G6B5, 3, 5, 6, 5}}) {
+        EXPECT_EQ(LevelPitch(l.format, l.width), l.pitch) << l.format << " " << l.width;
+        EXPECT_EQ(LevelRows(l.format, l.height), l.rows) << l.format << " " << l.height;
+    }
 }
 
 } // namespace

@@ -39,10 +39,12 @@ TEST_F(D3DXSpriteTest, SourceRectanglesAndCentres) {
         float left, top, right, bottom; // expected pixels
         float u0, v0, u1, v1;
     };
+    // Pixel centres lie on integer coordinates: quads sit half a pixel up and left, so that texel
+    // centres fall on pixel centres.
     const Case cases[] = {
-        {false, {}, {0, 0, 0}, 10, 20, 74, 52, 0.0f, 0.0f, 1.0f, 1.0f},
-        {true, {16, 8, 48, 24}, {0, 0, 0}, 10, 20, 42, 36, 0.25f, 0.25f, 0.75f, 0.75f},
-        {true, {0, 16, 32, 32}, {16, 8, 0}, -6, 12, 26, 28, 0.0f, 0.5f, 0.5f, 1.0f},
+        {false, {}, {0, 0, 0}, 9.5f, 19.5f, 73.5f, 51.5f, 0.0f, 0.0f, 1.0f, 1.0f},
+        {true, {16, 8, 48, 24}, {0, 0, 0}, 9.5f, 19.5f, 41.5f, 35.5f, 0.25f, 0.25f, 0.75f, 0.75f},
+        {true, {0, 16, 32, 32}, {16, 8, 0}, -6.5f, 11.5f, 25.5f, 27.5f, 0.0f, 0.5f, 0.5f, 1.0f},
     };
     for (const Case& c : cases) {
         recording->ClearLog();

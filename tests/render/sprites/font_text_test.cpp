@@ -218,10 +218,17 @@ TEST_F(FontTextTest, DisplayTextCallsDrawAndMeasure) {
     EXPECT_EQ(RenderTextOnDevice(device.get(), id, u"Hi", &rect, DT_CENTER, 0xFFFF0000), S_OK);
     ASSERT_FALSE(recording->Draws().empty());
     EXPECT_EQ(kbtest::RecordedVertices<ScreenVertex>(recording->Draws()[0])[0].colour, 0xFFFF0000u);
-    // The text sprite leaves its states set (it does not save them).
+    // The text sprite leaves its states set (it does not save them), except the filtering of stage
+    // 0: linear, it would blur every screen quad drawn at its size after the text.
     DWORD blend = 0;
     d3d->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend);
     EXPECT_EQ(blend, static_cast<DWORD>(TRUE));
+    EXPECT_EQ(recording->Draws()[0].samplerStates[0][D3DSAMP_MAGFILTER], D3DTEXF_LINEAR);
+    for (D3DSAMPLERSTATETYPE filter : {D3DSAMP_MAGFILTER, D3DSAMP_MINFILTER, D3DSAMP_MIPFILTER}) {
+        DWORD value = 99;
+        d3d->GetSamplerState(0, filter, &value);
+        EXPECT_EQ(value, filter == D3DSAMP_MIPFILTER ? D3DTEXF_NONE : D3DTEXF_POINT) << filter;
+    }
 }
 
 TEST_F(FontTextTest, TextSurvivesADeviceReset) {

@@ -1,0 +1,210 @@
+// The demo content is complete: every archive entry that "levels.xml" and "objects.xml" name is in
+// the archives beside the game with the type its prefix promises, the level selection's stage
+// pictures are there, and every sprite sheet cuts into whole frames the way its renderer record
+// says.
+
+#include "core/asset.h"
+#include "game_test_support.h"
+
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+class DemoAssets : public testing::Test {
+protected:
+    void SetUp() override {
+        const char* bin = std::getenv("KB_BIN_DIR");
+        if (bin == nullptr) {
+            GTEST_SKIP() << "needs KB_BIN_DIR";
+        }
+        bin_ = bin;
+        core::AssetSystemInit("kestrabol", (bin_ + "/*.ast").c_str(), 0, 0, 0);
+    }
+    void TearDown() override {
+        for (xmlDocPtr doc : docs_) {
+            xmlFreeDoc(doc);
+        }
+        core::AssetSystemShutdown();
+    }
+
+    xmlNodePtr Root(const char* file) {
+        xmlDocPtr doc = xmlReadFile((bin_ + "/" + file).c_str(), nullptr, XML_PARSE_NONET);
+        EXPECT_NE(doc, nullptr) << file;
+        if (doc == nullptr) {
+            return nullptr;
+        }
+        docs_.push_back(doc);
+        return xmlDocGetRootElement(doc);
+    }
+
+    gametest::TempFolder folder_;
+    std::string bin_;
+    std::vector<xmlDocPtr> docs_;
+};
+
+std::string Attr(xmlNodePtr node, const char* name) {
+    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+    std::string text = value != nullptr ? reinterpret_cast<const char*>(value) : "";
+    xmlFree(value);
+    return text;
+}
+
+bool IsElement(xmlNodePtr node, const char* name) {
+    return node->type == XML_ELEMENT_NODE &&
+           std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
+}
+
+void ForEachElement(xmlNodePtr node, const std::function<void(xmlNodePtr)>& visit) {
+    for (; node != nullptr; node = node->next) {
+        if (node->type == XML_ELEMENT_NODE) {
+            visit(node);
+            ForEachElement(node->children, visit);
+        }
+    }
+}
+
+// Every attribute value written the archive's way: a known prefix, a name, a closing '#'.
+std::set<std::string> NamedAssets(xmlNodePtr root) {
+    std::set<std::string> names;
+    ForEachElement(root, [&](xmlNodePtr element) {
+        for (xmlAttrPtr attr = element->properties; attr != nullptr; attr = attr->next) {
+            const std::string value = Attr(element, reinterpret_cast<const char*>(attr->name));
+            for (const char* prefix : {"tex/", "sfx/", "music/", "fx/"}) {
+                if (value.rfind(prefix, 0) == 0 && value.size() > std::strlen(prefix) + 1 &&
+                    value.back() == '#') {
+                    names.insert(value);
+                }
+            }
+        }
+    });
+    return names;
+}
+
+core::AssetType TypeOfPrefix(const std::string& name) {
+    static const std::map<std::string, core::AssetType> types = {{"tex", core::kAssetTex},
+                                                                 {"sfx", core::kAssetSamp},
+                                                                 {"music", core::kAssetMp3},
+                                                                 {"fx", core::kAssetPart}};
+    return types.at(name.substr(0, name.find('/')));
+}
+
+// Width and height of a single-level 'TEX' entry (its header: format, width, height, ...).
+bool TextureSize(const core::Guid& guid, std::uint32_t* width, std::uint32_t* height) {
+    core::AssetBlock* block = core::assetLoad(guid, core::kAssetTex);
+    if (block == nullptr || block->dataSize < 12) {
+        return false;
+    }
+    const std::uint8_t* data = block->Data();
+    std::memcpy(width, data + 4, 4);
+    std::memcpy(height, data + 8, 4);
+    core::AssetFreeBlock(block);
+    return true;
+}
+
+TEST_F(DemoAssets, EveryAssetTheDataNamesIsInTheArchive) {
+    std::set<std::string> names;
+    for (const char* file : {"levels.xml", "objects.xml"}) {
+        xmlNodePtr root = Root(file);
+        ASSERT_NE(root, nullptr);
+        const std::set<std::string> found = NamedAssets(root);
+        EXPECT_GT(found.size(), 5u) << file;
+        names.insert(found.begin(), found.end());
+    }
+    for (const std::string& name : names) {
+        core::Guid guid;
+        ASSERT_TRUE(core::AssetFindByName(name.c_str(), &guid)) << name << " is not in any archive";
+        EXPECT_EQ(core::AssetGetType(guid), TypeOfPrefix(name)) << name;
+    }
+    // The level selection looks its stage pictures up by these names.
+    for (const char* name : {"levelmenu_bg02_jungle.tga", "levelmenu_bg03_underwater.tga"}) {
+        core::Guid guid;
+        ASSERT_TRUE(core::AssetFindByName(name, &guid)) << name;
+        std::uint32_t width = 0, height = 0;
+        ASSERT_TRUE(TextureSize(guid, &width, &height)) << name;
+        EXPECT_EQ(width, 1024u);
+        EXPECT_EQ(height, 768u);
+    }
+}
+
+// A texture of an animated sprite with the grid that cuts it: the renderer's texSplittX and
+// texSplittY, replaced by a shape's or an animation's own where those give one.
+struct Sheet {
+    std::string name;
+    int columns = 1;
+    int rows = 1;
+};
+
+int GridAttr(xmlNodePtr node, const char* name, int fallback) {
+    const std::string value = Attr(node, name);
+    const int n = value.empty() ? 0 : std::atoi(value.c_str());
+    return n != 0 ? n : fallback;
+}
+
+std::vector<Sheet> SpriteSheets(xmlNodePtr root) {
+    std::vector<Sheet> sheets;
+    ForEachElement(root, [&](xmlNodePtr renderer) {
+        if (!IsElement(renderer, "renderer") || Attr(renderer, "name") != "animatedSprite") {
+            return;
+        }
+        const int columns = GridAttr(renderer, "texSplittX", 1);
+        const int rows = GridAttr(renderer, "texSplittY", 1);
+        for (xmlNodePtr shape = renderer->children; shape != nullptr; shape = shape->next) {
+            if (!IsElement(shape, "shape")) {
+                continue;
+            }
+            const int sc = GridAttr(shape, "texSplittX", columns);
+            const int sr = GridAttr(shape, "texSplittY", rows);
+            if (!Attr(shape, "asset").empty()) {
+                sheets.push_back({Attr(shape, "asset"), sc, sr});
+            }
+            for (xmlNodePtr anim = shape->children; anim != nullptr; anim = anim->next) {
+                if (!IsElement(anim, "anim")) {
+                    continue;
+                }
+                for (xmlNodePtr asset = anim->children; asset != nullptr; asset = asset->next) {
+                    if (IsElement(asset, "asset")) {
+                        sheets.push_back({Attr(asset, "asset"), GridAttr(anim, "texSplittX", sc),
+                                          GridAttr(anim, "texSplittY", sr)});
+                    }
+                }
+            }
+        }
+    });
+    return sheets;
+}
+
+TEST_F(DemoAssets, SpriteSheetsCutIntoWholeFrames) {
+    xmlNodePtr root = Root("objects.xml");
+    ASSERT_NE(root, nullptr);
+    const std::vector<Sheet> sheets = SpriteSheets(root);
+    ASSERT_GT(sheets.size(), 20u);
+    for (const Sheet& sheet : sheets) {
+        core::Guid guid;
+        ASSERT_TRUE(core::AssetFindByName(sheet.name.c_str(), &guid)) << sheet.name;
+        std::uint32_t width = 0, height = 0;
+        ASSERT_TRUE(TextureSize(guid, &width, &height)) << sheet.name;
+        EXPECT_EQ(width % static_cast<std::uint32_t>(sheet.columns), 0u)
+            << sheet.name << " " << sheet.columns;
+        EXPECT_EQ(height % static_cast<std::uint32_t>(sheet.rows), 0u) << sheet.name << " " << sheet.rows;
+        EXPECT_GE(width / static_cast<std::uint32_t>(sheet.columns), 16u) << sheet.name;
+    }
+    // The craft and the walking enemy face 16 ways: one frame a facing.
+    for (const Sheet& sheet : sheets) {
+        if (sheet.name.rfind("tex/craft_", 0) == 0 || sheet.name == "tex/enemy#") {
+            EXPECT_EQ(sheet.columns * sheet.rows, 16) << sheet.name;
+        }
+    }
+}
+
+} // namespace
