@@ -157,6 +157,11 @@ void InGameMenu::OnEvent(std::uint32_t eventCode, std::uint32_t controlId, CCont
         const std::uint32_t pressed = lastControlId;
         lastControlId = 0;
         if (pressed == Id("id_quit")) {
+            // The display has gone out and the manager deletes it: nothing may reach it now.
+            if (display_ != nullptr && controlId == display_->GetId()) {
+                display_ = nullptr;
+                endPageControl_ = nullptr;
+            }
             result_ = kResultQuit;
         } else if (pressed == Id("id_continue")) {
             result_ = kResultResume;
