@@ -178,6 +178,10 @@ TEST_F(InGameMenuTest, ContinueResumesAtOnceQuitOnlyAfterTheFade) {
     clock.Advance(0.3);
     manager->Render(0.0);
     EXPECT_EQ(Hud().GetResult(), InGameMenu::kResultQuit);
+    // The display went out with the fade; the frame that acts on the quit must not touch it.
+    EXPECT_EQ(Hud().GetDisplayMenu(), nullptr);
+    Frame();
+    EXPECT_EQ(session->GetState(), GameSession::kOuterMenu);
 }
 
 TEST_F(InGameMenuTest, ALevelWithoutTutorialPagesBuildsTheDisplayAtOnce) {
