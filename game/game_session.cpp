@@ -28,6 +28,8 @@
 #include "render/matrix4x4.h"
 #include "render/render_device.h"
 
+#include <libxml/parser.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string_view>
@@ -130,7 +132,7 @@ void GameSession::StartIntro() {
     SetListener(intro_);
     // "intro.xml" is a plain file beside the game, never an archive entry.
     core::RemoveXmlInputHook();
-    const bool loaded = intro_->Load(files_.intro.c_str());
+    const bool loaded = intro_->LoadDocument(xmlReadFile(files_.intro.c_str(), nullptr, 0));
     core::InstallXmlInputHook();
     if (loaded) {
         intro_->SetMenuDescriptions(descriptions_);

@@ -300,7 +300,7 @@ void OuterGameMenu::FillProfiles() {
             if (named) {
                 edit->SetText(slot->name, false);
             }
-            edit->selectedMark = store != nullptr && store->currentSlot == i ? 1 : 0;
+            edit->SetSelectedMark(store != nullptr && store->currentSlot == i);
         }
         ShowSlotButtons(i, named);
     }
@@ -456,7 +456,7 @@ void OuterGameMenu::OnProfilesEvent(std::uint32_t eventCode, std::uint32_t contr
         if (controlId == Id("id_profile%d_delete", i)) {
             if (edit != nullptr) {
                 edit->SetText(namePrompt_.c_str(), false);
-                edit->selectedMark = 0;
+                edit->SetSelectedMark(false);
             }
             ShowSlotButtons(i, false);
             if (store != nullptr) {
