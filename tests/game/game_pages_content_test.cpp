@@ -1,12 +1,17 @@
 // The game's "menu.xml" holds every page and control the session and its two page objects look up
-// by name, with the element the heads-up display's life bar is cut from.
+// by name, with the element the heads-up display's life bar is cut from; every picture and sound
+// it names is an entry of the built demo archive.
 
+#include "core/asset.h"
 #include "core/crc32.h"
 #include "menus/menu_description.h"
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -84,6 +89,53 @@ TEST(GamePagesContent, EveryPageAndControlTheGameLooksUpIsThere) {
     for (const auto& item : store.Find(core::Crc32String("tut_help_3"))->items) {
         EXPECT_NE(item->id, core::Crc32String("id_next"));
     }
+}
+
+// Every attribute value that names an archive entry, with where it stands.
+void CollectEntryNames(xmlNodePtr node, std::vector<std::string>& names) {
+    for (; node != nullptr; node = node->next) {
+        if (node->type != XML_ELEMENT_NODE) {
+            continue;
+        }
+        for (xmlAttrPtr attribute = node->properties; attribute != nullptr; attribute = attribute->next) {
+            const char* name = reinterpret_cast<const char*>(attribute->name);
+            if (std::strcmp(name, "texture") != 0 && std::strcmp(name, "soundclick") != 0 &&
+                std::strcmp(name, "soundover") != 0 && std::strcmp(name, "menusound") != 0) {
+                continue;
+            }
+            xmlChar* value = xmlNodeListGetString(node->doc, attribute->children, 1);
+            if (value != nullptr && *value != 0) {
+                names.emplace_back(reinterpret_cast<const char*>(value));
+            }
+            xmlFree(value);
+        }
+        CollectEntryNames(node->children, names);
+    }
+}
+
+TEST(GamePagesContent, EveryPictureAndSoundIsInTheArchive) {
+    const char* bin = std::getenv("KB_BIN_DIR");
+    if (bin == nullptr) {
+        GTEST_SKIP() << "needs KB_BIN_DIR";
+    }
+    const std::string archive = std::string(bin) + "/demo.ast";
+    ASSERT_TRUE(std::filesystem::exists(archive)) << archive;
+    core::AssetSystemInit("kestrabol", archive.c_str(), 0, 0, 0);
+    const std::string path = std::string(KB_CONTENT_DIR) + "/menus/menu.xml";
+    xmlDocPtr document = xmlReadFile(path.c_str(), nullptr, 0);
+    ASSERT_NE(document, nullptr) << path;
+    std::vector<std::string> names;
+    CollectEntryNames(xmlDocGetRootElement(document), names);
+    xmlFreeDoc(document);
+    EXPECT_GT(names.size(), 100u);
+    for (const std::string& name : names) {
+        core::Guid guid;
+        EXPECT_TRUE(core::AssetFindByName(name.c_str(), &guid)) << name;
+    }
+    // The options page's test sample, found by its name.
+    core::Guid sample;
+    EXPECT_TRUE(core::AssetFindByName("pickup-money-1.wav", &sample));
+    core::AssetSystemShutdown();
 }
 
 } // namespace

@@ -69,7 +69,7 @@ TEST_F(OuterMenuTest, AFirstStartMakesAProfileAndStartsTheFirstLevel) {
     // Blanks and the prompt are not names; a name shows the slot's buttons.
     TypeName(0, u"   ");
     EXPECT_FALSE(ButtonShown("id_profile0_select"));
-    TypeName(0, u"Enter a name");
+    TypeName(0, u"Your name");
     EXPECT_FALSE(ButtonShown("id_profile0_select"));
     TypeName(0, u"Wren");
     EXPECT_TRUE(ButtonShown("id_profile0_select"));
@@ -308,7 +308,7 @@ TEST_F(OuterMenuTest, DeletingAProfileFreesItsSlot) {
     EXPECT_FALSE(ButtonShown("id_profile1_select"));
 
     ClickControl("profiles_menu", "id_profile3_delete");
-    EXPECT_EQ(std::u16string(edit->GetText()), u"Enter a name");
+    EXPECT_EQ(std::u16string(edit->GetText()), u"Your name");
     EXPECT_FALSE(ButtonShown("id_profile3_select"));
     EXPECT_FALSE(ButtonShown("id_profile3_delete"));
     EXPECT_EQ(session->GetProfiles()->currentSlot, -1);
