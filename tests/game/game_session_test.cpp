@@ -96,6 +96,34 @@ TEST_F(GameSessionTest, ScriptedRunFromTheFrontEndThroughALevelAndBack) {
     EXPECT_EQ(session->GetProfiles()->slots[0].currentLevel, 1);
 }
 
+TEST_F(GameSessionTest, TheIntroPlaysFirstAndEscCutsItsPageShort) {
+    // Two pages of 1 s fade-in, 2 s shown, 1 s fade-out.
+    const std::string intro = R"(<intros>
+        <intro name="first" fadeIn="1" showtime="2" fadeOut="1"/>
+        <intro name="second" fadeIn="1" showtime="2" fadeOut="1"/>
+      </intros>)";
+    WriteBytes(folder->File("intro.xml"), std::vector<std::uint8_t>(intro.begin(), intro.end()));
+    StartSession();
+    ASSERT_NE(session->GetIntro(), nullptr);
+    EXPECT_EQ(session->GetState(), GameSession::kIntro);
+    EXPECT_EQ(app->inputListener, static_cast<menusystem::MsgListener*>(session->GetIntro()));
+    EXPECT_EQ(session->GetOuterMenu(), nullptr);
+
+    // Esc during the first fade-in: that page fades out at once; the second plays whole.
+    Frame(0.5);
+    EXPECT_TRUE(app->inputListener->MsgProc(nullptr, WM_KEYDOWN, VK_ESCAPE, 0, 0.0f, 0.0f));
+    double played = 0.5;
+    while (session->GetState() == GameSession::kIntro && played < 20.0) {
+        Frame(0.1);
+        played += 0.1;
+    }
+    EXPECT_NEAR(played, 0.5 + 1.0 + 4.0, 0.25);
+    EXPECT_EQ(session->GetIntro(), nullptr);
+    ASSERT_NE(session->GetOuterMenu(), nullptr);
+    EXPECT_EQ(session->GetOuterMenu()->GetPage(), OuterGameMenu::kLoading);
+    EXPECT_EQ(app->inputListener, static_cast<menusystem::MsgListener*>(session->GetOuterMenu()));
+}
+
 // The keys of the play state, one at a time.
 TEST_F(GameSessionTest, PauseHelpFreezeAndTheirWayBack) {
     StartSession();
