@@ -12,6 +12,7 @@
 #include "game/outer_game_menu.h"
 #include "game/profile_store.h"
 #include "menus/control.h"
+#include "menus/intro_loader.h"
 #include "platform/win/virtual_keys.h"
 
 #include <cmath>
