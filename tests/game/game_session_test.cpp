@@ -118,7 +118,9 @@ TEST_F(GameSessionTest, TheIntroPlaysFirstAndEscCutsItsPageShort) {
         Frame(0.1);
         played += 0.1;
     }
-    EXPECT_NEAR(played, 0.5 + 1.0 + 4.0, 0.25);
+    // A phase ends on the frame its time runs out in: each of the four changes may add a frame.
+    EXPECT_GE(played, 0.5 + 1.0 + 4.0 - 0.05);
+    EXPECT_LE(played, 0.5 + 1.0 + 4.0 + 0.45);
     EXPECT_EQ(session->GetIntro(), nullptr);
     ASSERT_NE(session->GetOuterMenu(), nullptr);
     EXPECT_EQ(session->GetOuterMenu()->GetPage(), OuterGameMenu::kLoading);
