@@ -77,7 +77,7 @@ protected:
         files.profiles = folder->File("profile.bin");
         files.options = folder->File("options.bin");
         files.highscores = folder->File("highscores.bin");
-        files.intro = folder->File("intro.xml");
+        files.intro = std::string(bin) + "/intro.xml";
         session = std::make_unique<GameSession>(manager.get(), store.get(), files);
     }
     void TearDown() override {
@@ -175,7 +175,20 @@ protected:
 };
 
 TEST_F(DemoPages, FrontEndIntoTheFirstLevelAndBack) {
+    // The intro beside the game, its first page shown, then cut short page by page with Esc.
+    if (session->GetIntro() != nullptr) {
+        for (int i = 0; i < 15; ++i) {
+            Frame(0.1);
+        }
+        Frame(0.1, "intro");
+        EXPECT_GT(LightPixels(0, 0, 1024, 768), 1000);
+        for (int i = 0; i < 200 && session->GetState() == GameSession::kIntro; ++i) {
+            app->inputListener->MsgProc(nullptr, WM_KEYDOWN, VK_ESCAPE, 0, 0.0f, 0.0f);
+            Frame(0.1);
+        }
+    }
     // The loading page: the gold bar grows across the bottom.
+    ASSERT_EQ(session->GetState(), GameSession::kOuterMenu);
     ASSERT_EQ(session->GetOuterMenu()->GetPage(), OuterGameMenu::kLoading);
     Frame(0.02);
     Frame(0.02, "loading");
