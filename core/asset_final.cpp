@@ -288,17 +288,30 @@ void CAssetAST::ReadNames(Archive& archive, long namePosition) {
     }
 }
 
+bool CAssetAST::PackedInFile(const Archive& archive, std::uint32_t offset, std::uint32_t size) {
+    const std::uint64_t end = static_cast<std::uint64_t>(offset) + size;
+    return offset >= 4 && end <= archive.fileSize;
+}
+
 bool CAssetAST::ReadPacked(Archive& archive, std::uint32_t offset, std::uint32_t size,
                            std::vector<std::uint8_t>* crcAndBytes) {
-    const std::uint64_t end = static_cast<std::uint64_t>(offset) + size;
-    if (offset < 4 || end > archive.fileSize) {
+    // Nothing is allocated for what the file cannot hold.
+    if (!PackedInFile(archive, offset, size)) {
+        return false;
+    }
+    crcAndBytes->resize(static_cast<std::size_t>(size) + 4);
+    return ReadPacked(archive, offset, size, crcAndBytes->data());
+}
+
+bool CAssetAST::ReadPacked(Archive& archive, std::uint32_t offset, std::uint32_t size,
+                           std::uint8_t* crcAndBytes) {
+    if (!PackedInFile(archive, offset, size)) {
         return false;
     }
     if (std::fseek(archive.file, static_cast<long>(offset - 4), SEEK_SET) != 0) {
         return false;
     }
-    crcAndBytes->resize(static_cast<std::size_t>(size) + 4);
-    return ReadExact(archive.file, crcAndBytes->data(), crcAndBytes->size());
+    return ReadExact(archive.file, crcAndBytes, static_cast<std::size_t>(size) + 4);
 }
 
 bool CAssetAST::Exists(const Guid& guid) {
@@ -334,19 +347,17 @@ AssetBlock* CAssetAST::LoadVariant(const Guid& guid, AssetType type, std::uint32
 }
 
 AssetBlock* CAssetAST::LoadPlain(const Guid& guid, const DirEntry& entry) {
+    if (entry.packedSize >= kAstBlobHeaderSize &&
+        entry.packedSize - kAstBlobHeaderSize == entry.unpackedSize && entry.unpackedSize != 0) {
+        return LoadStoredInPlace(guid, entry);
+    }
     std::vector<std::uint8_t> bytes;
     if (!ReadPacked(*entry.archive, entry.dataOffset, entry.packedSize, &bytes)) {
         return nullptr;
     }
     std::uint8_t* packed = bytes.data() + 4;
-    if (entry.archive->version >= kAstVersion2) {
-        const std::uint32_t stored = ReadLe32(bytes.data());
-        const std::uint32_t computed = Crc32Buffer(packed, entry.packedSize);
-        if (computed != stored) {
-            debug::TraceError("assetLoad: entry %s is damaged (CRC %08x vs %08x) - AST file is DAMAGED!\n",
-                              guid, computed, stored);
-            return nullptr;
-        }
+    if (!PackedIntact(guid, *entry.archive, bytes.data(), entry.packedSize)) {
+        return nullptr;
     }
     if (entry.type == kAssetData) {
         AstScramble(packed, entry.packedSize, kAstDataScramble);
@@ -354,6 +365,67 @@ AssetBlock* CAssetAST::LoadPlain(const Guid& guid, const DirEntry& entry) {
     AssetBlock* block = MakeBlock(guid, entry, packed, entry.packedSize, entry.unpackedSize, 0);
     if (block == nullptr) {
         return nullptr;
+    }
+    Enter(guid, block, true);
+    DumpBlock(*block);
+    return block;
+}
+
+bool CAssetAST::PackedIntact(const Guid& guid, const Archive& archive, const std::uint8_t* crcAndBytes,
+                             std::uint32_t packedSize) const {
+    if (archive.version < kAstVersion2) {
+        return true;
+    }
+    const std::uint32_t stored = ReadLe32(crcAndBytes);
+    const std::uint32_t computed = Crc32Buffer(crcAndBytes + 4, packedSize);
+    if (computed != stored) {
+        debug::TraceError("assetLoad: entry %s is damaged (CRC %08x vs %08x) - AST file is DAMAGED!\n", guid,
+                          computed, stored);
+        return false;
+    }
+    return true;
+}
+
+AssetBlock* CAssetAST::LoadStoredInPlace(const Guid& guid, const DirEntry& entry) {
+    // Read straight into the block, so that a large entry (a tune) is neither copied nor held
+    // twice: the CRC word and the blob's header land in the room of the block's own header, which
+    // is written once they have been checked.
+    constexpr std::size_t kLead = 4 + kAstBlobHeaderSize;
+    static_assert(kLead <= sizeof(AssetBlock));
+    if (!PackedInFile(*entry.archive, entry.dataOffset, entry.packedSize)) {
+        return nullptr;
+    }
+    const std::uint64_t blockSize = static_cast<std::uint64_t>(entry.unpackedSize) + sizeof(AssetBlock);
+    auto* base = static_cast<std::uint8_t*>(AllocTagged(blockSize, kTagAst, FourCC("ucmp"), FourCC("finl")));
+    if (base == nullptr) {
+        debug::TraceError("assetLoad: out of memory (%i byte)\n", static_cast<int>(blockSize));
+        return nullptr;
+    }
+    std::uint8_t* lead = base + sizeof(AssetBlock) - kLead;
+    std::uint8_t* packed = lead + 4;
+    if (!ReadPacked(*entry.archive, entry.dataOffset, entry.packedSize, lead) ||
+        !PackedIntact(guid, *entry.archive, lead, entry.packedSize)) {
+        std::free(base);
+        return nullptr;
+    }
+    if (entry.type == kAssetData) {
+        AstScramble(packed, entry.packedSize, kAstDataScramble);
+    }
+    AssetBlock* block = nullptr;
+    if (packed[4] == kAstMethodStored &&
+        AssetBlobUnpackedSize(packed, entry.packedSize) == entry.unpackedSize) {
+        block = reinterpret_cast<AssetBlock*>(base);
+        *block = AssetBlock{};
+        block->guid = guid;
+        block->type = entry.type;
+        block->dataSize = entry.unpackedSize;
+    } else {
+        // Packed after all, to just this size: unpacked into a block of its own.
+        block = MakeBlock(guid, entry, packed, entry.packedSize, entry.unpackedSize, 0);
+        std::free(base);
+        if (block == nullptr) {
+            return nullptr;
+        }
     }
     Enter(guid, block, true);
     DumpBlock(*block);

@@ -88,9 +88,18 @@ private:
     bool ReadDirectory(Archive& archive, std::uint32_t count, const std::string& path);
     void ReadMetadata(Archive& archive);
     void ReadNames(Archive& archive, long namePosition);
+    // The packed bytes (and the CRC word before them) lie within the archive file.
+    static bool PackedInFile(const Archive& archive, std::uint32_t offset, std::uint32_t size);
+    // The entry's CRC word and packed bytes (size + 4 bytes from offset - 4).
     bool ReadPacked(Archive& archive, std::uint32_t offset, std::uint32_t size,
                     std::vector<std::uint8_t>* crcAndBytes);
+    bool ReadPacked(Archive& archive, std::uint32_t offset, std::uint32_t size, std::uint8_t* crcAndBytes);
     AssetBlock* LoadPlain(const Guid& guid, const DirEntry& entry);
+    // A plain entry whose packed size is its size and the blob's header (stored unpacked).
+    AssetBlock* LoadStoredInPlace(const Guid& guid, const DirEntry& entry);
+    // The CRC word (first 4 bytes) matches the packed bytes after it (archives that carry CRCs).
+    bool PackedIntact(const Guid& guid, const Archive& archive, const std::uint8_t* crcAndBytes,
+                      std::uint32_t packedSize) const;
     AssetBlock* LoadFromVariantTable(const Guid& guid, const DirEntry& entry, std::uint32_t variant);
     AssetBlock* MakeBlock(const Guid& guid, const DirEntry& entry, const std::uint8_t* packed,
                           std::uint32_t packedSize, std::uint32_t unpackedSize, std::uint32_t variant);

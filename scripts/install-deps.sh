@@ -7,7 +7,7 @@ PACKAGES=(
   # toolchain
   build-essential cmake ninja-build clang libclang-rt-14-dev clang-format pkg-config
   # libraries the game links
-  libsdl2-dev libgl-dev libgl1-mesa-dri libegl-dev
+  libsdl2-dev libx11-dev libgl-dev libgl1-mesa-dri libegl-dev
   libfreetype-dev libfontconfig-dev fonts-liberation libstb-dev
   libxml2-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev
   libopenal-dev libopenal1 libalut-dev libvorbis-dev libogg-dev

@@ -151,6 +151,7 @@ OggMemStream* OggMemStreamOpen(const void* data, int flag, std::size_t size) {
     stream->format = info->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
     stream->rate = static_cast<std::uint32_t>(info->rate);
     stream->frames = frames;
+    stream->trackFrames = frames;
     stream->lengthMs = static_cast<std::uint32_t>(seconds * 1000.0);
     return stream;
 }
@@ -197,10 +198,59 @@ std::vector<std::uint8_t> OggMemStreamDecodeAll(OggMemStream* stream) {
     return pcm;
 }
 
-void OggMemStreamDecodeBuffer(ALuint buffer, const std::uint8_t* pcm, std::size_t bytes, ALenum format,
-                              std::uint32_t rate) {
-    alBufferData(buffer, format, pcm, static_cast<ALsizei>(bytes), static_cast<ALsizei>(rate));
-    CheckAlError();
+std::size_t OggMemStreamDecodeFrames(OggMemStream* stream, std::uint8_t* pcm, std::size_t maxFrames) {
+    const std::size_t frameBytes = 2u * static_cast<std::size_t>(stream->channels);
+    const std::size_t capacity = maxFrames * frameBytes;
+    std::size_t used = 0;
+    while (used < capacity && !stream->decodeEnded) {
+        const int ask = static_cast<int>(std::min<std::size_t>(capacity - used, kReadChunk));
+        int section = 0;
+        const long got = ov_read(stream->vorbis, reinterpret_cast<char*>(pcm + used), ask, 0, 2, 1, &section);
+        if (got < 0) {
+            throw OggStreamError(OggErrorText(static_cast<int>(got)));
+        }
+        if (got == 0) {
+            // The end of the track. A looping one goes on from its start, unless a pass gave
+            // nothing at all (it would never fill a buffer).
+            if ((stream->flag & kOggLoopFlag) == 0 || stream->decodeFrame == 0) {
+                stream->decodeEnded = true;
+                break;
+            }
+            stream->trackFrames = stream->decodeFrame;
+            OggMemStreamRewind(stream);
+            continue;
+        }
+        const vorbis_info* info = ov_info(stream->vorbis, section);
+        if (info == nullptr || info->channels != stream->channels) {
+            throw OggStreamError("Ogg track changes its channel count.");
+        }
+        used += static_cast<std::size_t>(got);
+        stream->decodeFrame += static_cast<std::int64_t>(static_cast<std::size_t>(got) / frameBytes);
+    }
+    if (stream->decodeEnded && stream->decodeFrame > 0) {
+        stream->trackFrames = stream->decodeFrame;
+    }
+    return used / frameBytes;
+}
+
+void OggMemStreamRewind(OggMemStream* stream) {
+    if (ov_pcm_seek(stream->vorbis, 0) != 0) {
+        throw OggStreamError("Ogg track cannot be rewound.");
+    }
+    stream->decodeFrame = 0;
+    stream->decodeEnded = false;
+}
+
+std::size_t OggMemStreamDecodeBuffer(OggMemStream* stream, ALuint buffer) {
+    const std::size_t frameBytes = 2u * static_cast<std::size_t>(stream->channels);
+    stream->work.resize(kOggBufferFrames * frameBytes);
+    const std::size_t frames = OggMemStreamDecodeFrames(stream, stream->work.data(), kOggBufferFrames);
+    if (frames > 0) {
+        alBufferData(buffer, stream->format, stream->work.data(), static_cast<ALsizei>(frames * frameBytes),
+                     static_cast<ALsizei>(stream->rate));
+        CheckAlError();
+    }
+    return frames;
 }
 
 bool OggMemStreamFillBuffers(OggMemStream* stream, ALuint* buffers, int n, int* filled) {
@@ -211,36 +261,11 @@ bool OggMemStreamFillBuffers(OggMemStream* stream, ALuint* buffers, int n, int* 
         g_lastError = code;
         return false;
     }
+    int count = 0;
     try {
-        if (ov_raw_seek(stream->vorbis, 0) != 0) {
-            throw OggStreamError("Ogg track cannot be rewound.");
+        while (count < n && OggMemStreamDecodeBuffer(stream, buffers[count]) > 0) {
+            ++count;
         }
-        const std::vector<std::uint8_t> pcm = OggMemStreamDecodeAll(stream);
-        const std::size_t frameBytes = 2u * static_cast<std::size_t>(stream->channels);
-        const std::size_t frames = pcm.size() / frameBytes;
-        int count = 0;
-        for (int i = 0; i < n; ++i) {
-            const std::size_t from = frames * static_cast<std::size_t>(i) / static_cast<std::size_t>(n);
-            const std::size_t to = frames * static_cast<std::size_t>(i + 1) / static_cast<std::size_t>(n);
-            if (to > from) {
-                OggMemStreamDecodeBuffer(buffers[count], pcm.data() + from * frameBytes,
-                                         (to - from) * frameBytes, stream->format, stream->rate);
-                ++count;
-            }
-        }
-        if (count == 0) {
-            alDeleteBuffers(n, buffers);
-            g_lastError = kOggNoMemoryStream;
-            return false;
-        }
-        // Buffers that got nothing are not needed.
-        if (count < n) {
-            alDeleteBuffers(n - count, buffers + count);
-            for (int i = count; i < n; ++i) {
-                buffers[i] = 0;
-            }
-        }
-        *filled = count;
     } catch (...) {
         alDeleteBuffers(n, buffers);
         for (int i = 0; i < n; ++i) {
@@ -249,6 +274,15 @@ bool OggMemStreamFillBuffers(OggMemStream* stream, ALuint* buffers, int n, int* 
         g_lastError = kOggNoMemoryStream;
         throw;
     }
+    if (count == 0) {
+        alDeleteBuffers(n, buffers);
+        for (int i = 0; i < n; ++i) {
+            buffers[i] = 0;
+        }
+        g_lastError = kOggNoMemoryStream;
+        return false;
+    }
+    *filled = count;
     stream->position[0] = 0.0f;
     stream->position[1] = 0.0f;
     return true;

@@ -3,6 +3,7 @@
 #include <AL/alc.h>
 #include <AL/alut.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -33,6 +34,25 @@ constexpr ALuint kEaxListenerRoom = 2;
 constexpr ALuint kEaxListenerEnvironment = 11;
 using EaxSet = ALenum (*)(const EaxPropertySet* propertySet, ALuint property, ALuint source, ALvoid* value,
                           ALuint size);
+
+// Sources assumed when the device does not say how many it gives (OpenAL Soft's default).
+constexpr int kAssumedDeviceSources = 256;
+
+// The sources the current context's device gives: its mono and stereo sources together.
+int DeviceSourceCount() {
+    ALCdevice* device = alcGetContextsDevice(alcGetCurrentContext());
+    if (device == nullptr) {
+        return kAssumedDeviceSources;
+    }
+    ALCint mono = 0;
+    ALCint stereo = 0;
+    alcGetIntegerv(device, ALC_MONO_SOURCES, 1, &mono);
+    alcGetIntegerv(device, ALC_STEREO_SOURCES, 1, &stereo);
+    if (alcGetError(device) != ALC_NO_ERROR || mono < 0 || stereo < 0 || mono + stereo <= 0) {
+        return kAssumedDeviceSources;
+    }
+    return mono + stereo;
+}
 
 } // namespace
 
@@ -188,6 +208,7 @@ bool CSoundOpenAL::Init(std::uint32_t options) {
         }
     }
     alGetError();
+    m_sampleSources = std::max(0, DeviceSourceCount() - kMusicSourceCount);
     core::debug::TraceError("OpenAL initialized, output=%i", 0);
     m_initialised = true;
     return true;

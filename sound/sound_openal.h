@@ -55,6 +55,9 @@ public:
     // damaged or refused by OpenAL.
     const SampleBuffer* GetSampleBuffer(const core::Guid& guid, int cache);
     core::CUtilTime* FrameTimer() { return m_frameTimer; }
+    // Sources the sample player may hold at once: what the device gives the context (its mono and
+    // stereo sources) less the music player's, which stay free for the music. Known after Init.
+    int SampleSourceBudget() const { return m_sampleSources; }
     int EaxLevel() const { return m_eaxLevel; }
     bool IsInitialised() const { return m_initialised; }
 
@@ -69,6 +72,7 @@ private:
     CSoundCDOpenAL* m_cd = nullptr;
     CSoundMP3OpenAL* m_music = nullptr;
     int m_eaxLevel = 0;
+    int m_sampleSources = 0;
     bool m_shuttingDown = false;
     core::CUtilTime* m_frameTimer = nullptr;
     std::map<core::Guid, SampleBuffer, core::GuidLessFn> m_buffers[2];

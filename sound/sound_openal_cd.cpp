@@ -64,10 +64,11 @@ bool CSoundCDOpenAL::Open() {
     }
     m_device = open.wDeviceID;
     m_ready = true;
-    m_stop = false;
-    m_pendingPolls = 2;
+    // Fresh state: a thread of an earlier open may still hold the old one.
+    m_poll = std::make_shared<CdPollState>();
+    m_poll->device = m_device;
     if (m_usePollThread) {
-        m_thread = std::thread([this] { PollLoop(); });
+        m_thread = std::thread([poll = m_poll] { PollLoop(poll); });
     }
     return true;
 }
@@ -76,13 +77,20 @@ void CSoundCDOpenAL::StopPollThread() {
     if (!m_thread.joinable()) {
         return;
     }
-    {
-        std::lock_guard<std::mutex> lock(m_wakeMutex);
-        m_stop = true;
+    std::unique_lock<std::mutex> lock(m_poll->mutex);
+    m_poll->stop = true;
+    m_poll->wake.notify_all();
+    // As long as a drive may take to answer one poll is not ours to wait: a bounded wait, then
+    // the thread is left to end by itself.
+    const bool ended = m_poll->wake.wait_for(lock, std::chrono::milliseconds(kCdPollWaits * kCdPollWaitMs),
+                                             [this] { return m_poll->ended.load(); });
+    lock.unlock();
+    if (ended) {
+        m_thread.join();
+    } else {
+        Trace("cd: poll thread still waits for the drive; left to end by itself\n");
+        m_thread.detach();
     }
-    m_wake.notify_all();
-    m_thread.join();
-    m_stop = false;
 }
 
 void CSoundCDOpenAL::Close() {
@@ -96,31 +104,40 @@ void CSoundCDOpenAL::Close() {
 }
 
 void CSoundCDOpenAL::PollOnce() {
-    if (!m_ready || m_pendingPolls.load() == 0) {
-        return;
+    if (m_ready) {
+        PollDrive(*m_poll);
     }
-    DWORD_PTR answer = 0;
-    MCIERROR error = 0;
-    StatusItem(MCI_STATUS_MEDIA_PRESENT, 0, 0, &answer, &error);
-    // A drive still spinning up most likely has a disc in it.
-    const bool present = error == MCIERR_DRIVE_SPINNING_UP || (error == 0 && answer != 0);
-    m_mediaPresent = present;
-    if (!present) {
-        m_changed = true;
-    }
-    --m_pendingPolls;
 }
 
-void CSoundCDOpenAL::PollLoop() {
+void CSoundCDOpenAL::PollDrive(CdPollState& poll) {
+    if (poll.pendingPolls.load() == 0) {
+        return;
+    }
+    MCI_STATUS_PARMS status{};
+    status.dwItem = MCI_STATUS_MEDIA_PRESENT;
+    const MCIERROR error = mciSendCommandA(poll.device, MCI_STATUS, MCI_STATUS_ITEM | MCI_WAIT,
+                                           reinterpret_cast<DWORD_PTR>(&status));
+    // A drive still spinning up most likely has a disc in it.
+    const bool present = error == MCIERR_DRIVE_SPINNING_UP || (error == 0 && status.dwReturn != 0);
+    poll.mediaPresent = present;
+    if (!present) {
+        poll.changed = true;
+    }
+    --poll.pendingPolls;
+}
+
+void CSoundCDOpenAL::PollLoop(const std::shared_ptr<CdPollState>& poll) {
     // The poll is the least urgent work we have: the lowest priority of the normal class.
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
-    std::unique_lock<std::mutex> lock(m_wakeMutex);
-    while (!m_stop.load()) {
+    std::unique_lock<std::mutex> lock(poll->mutex);
+    while (!poll->stop.load()) {
         lock.unlock();
-        PollOnce();
+        PollDrive(*poll);
         lock.lock();
-        m_wake.wait_for(lock, kPollInterval, [this] { return m_stop.load(); });
+        poll->wake.wait_for(lock, kPollInterval, [&poll] { return poll->stop.load(); });
     }
+    poll->ended = true;
+    poll->wake.notify_all();
 }
 
 bool CSoundCDOpenAL::StatusItem(DWORD item, DWORD flags, DWORD track, DWORD_PTR* answer, MCIERROR* error) {
@@ -138,7 +155,7 @@ bool CSoundCDOpenAL::StatusItem(DWORD item, DWORD flags, DWORD track, DWORD_PTR*
 
 bool CSoundCDOpenAL::DiscPresent() const {
     // The poll thread's last answer; nothing is known before its first pass.
-    return m_ready && m_mediaPresent.load();
+    return m_ready && m_poll->mediaPresent.load();
 }
 
 bool CSoundCDOpenAL::IsReady(bool reopen) {
@@ -150,12 +167,12 @@ bool CSoundCDOpenAL::IsReady(bool reopen) {
 
 bool CSoundCDOpenAL::cdChanged() {
     Trace("cdChanged: ");
-    m_pendingPolls = 2;
+    m_poll->pendingPolls = 2;
     if (!DiscPresent()) {
         Trace("false (!ready)\n");
         return false;
     }
-    if (m_changed.exchange(false)) {
+    if (m_poll->changed.exchange(false)) {
         Trace("true (was not present before)\n");
         return true;
     }
@@ -176,7 +193,7 @@ bool CSoundCDOpenAL::cdChanged() {
 
 std::uint32_t CSoundCDOpenAL::cdTracks() {
     Trace("cdTracks: ");
-    m_pendingPolls = 2;
+    m_poll->pendingPolls = 2;
     if (!DiscPresent()) {
         Trace("false (!ready)\n");
         return 0;

@@ -71,16 +71,12 @@ void CSoundMP3OpenAL::Release() {
 
 void CSoundMP3OpenAL::TearDownDeck(MusicDeck& deck) {
     alGetError();
+    // The queue stops the source and takes its buffers back before either goes.
+    deck.queue.Clear();
     if (deck.source != 0) {
-        alSourceStop(deck.source);
         alDeleteSources(1, &deck.source);
         deck.source = 0;
     }
-    if (deck.bufferCount > 0) {
-        alDeleteBuffers(deck.bufferCount, deck.buffers);
-    }
-    deck.buffers[0] = deck.buffers[1] = 0;
-    deck.bufferCount = 0;
     alGetError();
     OggMemStreamClose(deck.stream);
     deck.stream = nullptr;
@@ -106,15 +102,10 @@ float CSoundMP3OpenAL::DeckPositionMs(MusicDeck& deck) {
     if (deck.stream == nullptr || deck.source == 0) {
         return 0.0f;
     }
-    const ALint state = SourceState(deck.source);
-    float position = 0.0f;
-    if (state == AL_PLAYING || state == AL_PAUSED) {
-        ALfloat seconds = 0.0f;
-        alGetSourcef(deck.source, AL_SEC_OFFSET, &seconds);
-        alGetError();
-        position = seconds * 1000.0f;
-    } else if (state == AL_STOPPED) {
-        position = static_cast<float>(deck.stream->lengthMs);
+    float position = static_cast<float>(deck.stream->lengthMs);
+    if (!deck.queue.Finished()) {
+        position = static_cast<float>(static_cast<double>(deck.queue.PositionFrames()) * 1000.0 /
+                                      static_cast<double>(deck.stream->rate));
     }
     deck.stream->position[0] = position;
     return position;
@@ -135,7 +126,7 @@ bool CSoundMP3OpenAL::LoadDeck(MusicChannel& channel, MusicDeck& deck, const cor
                                        deck.block->dataSize);
         if (deck.stream == nullptr) {
             core::debug::TraceError("sound_openal_mp3: couldn't open file (%i)\n", OggLastError());
-        } else if (!OggMemStreamFillBuffers(deck.stream, deck.buffers, 2, &deck.bufferCount)) {
+        } else if (!deck.queue.Prime(deck.stream)) {
             core::debug::TraceError("sound_openal_mp3: couldn't create stream (%i)\n", OggLastError());
         } else {
             opened = true;
@@ -153,16 +144,19 @@ bool CSoundMP3OpenAL::LoadDeck(MusicChannel& channel, MusicDeck& deck, const cor
     alGetError();
     alGenSources(1, &deck.source);
     if (!CheckSourceCall()) {
+        // Not started, so not current either: the next Play of this tune tries again.
         deck.source = 0;
+        channel.current.w[3] = kFailedTrackMark;
         TearDownDeck(deck);
         return false;
     }
-    alSourcei(deck.source, AL_LOOPING, (channel.flags & kMusicLoop) != 0 ? AL_TRUE : AL_FALSE);
+    // The queue loops the tune by decoding it again from its start; the source never loops.
+    alSourcei(deck.source, AL_LOOPING, AL_FALSE);
     PlaceSource(deck.source);
     alSourcef(deck.source, AL_GAIN,
               (channel.flags & kMusicCrossFade) != 0 ? 0.0f : VolumeGain(channel.volume));
     alSourceStop(deck.source);
-    alSourceQueueBuffers(deck.source, deck.bufferCount, deck.buffers);
+    deck.queue.Attach(deck.source);
     alSourcePlay(deck.source);
     CheckSourceCall();
     return true;
@@ -175,15 +169,12 @@ void CSoundMP3OpenAL::PlayOnChannel(int index, const core::Guid& guid, std::uint
             return;
         }
         MusicDeck& deck = channel.decks[channel.deck];
-        if (deck.stream != nullptr && deck.source != 0) {
-            const ALint state = SourceState(deck.source);
-            if (state == AL_PLAYING || state == AL_PAUSED) {
-                return; // still playing
-            }
+        if (deck.stream != nullptr && deck.source != 0 && !deck.queue.Finished()) {
+            return; // still playing
         }
         if (deck.source != 0) {
             alGetError();
-            alSourceStop(deck.source);
+            deck.queue.Rewind();
             PlaceSource(deck.source);
             alSourcef(deck.source, AL_GAIN, VolumeGain(channel.volume));
             alSourcePlay(deck.source);
@@ -327,6 +318,11 @@ void CSoundMP3OpenAL::Update() {
     const float step = timer != nullptr ? static_cast<float>(timer->Update()) : 0.0f;
     for (int i = 0; i < kMusicChannelCount; ++i) {
         CrossFade(i, step);
+        for (MusicDeck& deck : m_channels[i].decks) {
+            if (deck.source != 0) {
+                deck.queue.Refill();
+            }
+        }
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The OpenAL music player ('MP3'): eight channels, each with two decks so that a new tune can
-// cross-fade over the old one in one second. A tune is decoded whole from its music entry when it
-// starts.
+// cross-fade over the old one in one second. A deck streams its tune from the music entry through
+// a short queue of buffers that Update keeps filled, so starting a tune decodes only its first
+// moments.
 
 #include <AL/al.h>
 
@@ -9,6 +10,7 @@
 
 #include "core/asset.h"
 #include "core/guid.h"
+#include "sound/music_stream_queue.h"
 #include "sound/ogg_mem_stream.h"
 #include "sound/sound_mp3.h"
 
@@ -20,9 +22,11 @@ struct MusicDeck {
     core::AssetBlock* block = nullptr; // locked while the deck holds it
     OggMemStream* stream = nullptr;
     ALuint source = 0; // 0: none
-    ALuint buffers[2] = {0, 0};
-    int bufferCount = 0;
+    MusicStreamQueue queue;
 };
+
+// Sources the player may hold at once: two decks on each channel.
+constexpr int kMusicSourceCount = 2 * kMusicChannelCount;
 
 struct MusicChannel {
     MusicDeck decks[2];
@@ -56,7 +60,8 @@ public:
     void Resume(int channel) override;
     void SetVolume(int channel, int volume) override;
 
-    // Once per frame, from the sound system's Update: advances the cross-fades by the frame step.
+    // Once per frame, from the sound system's Update: advances the cross-fades by the frame step
+    // and keeps every deck's queue of buffers filled.
     void Update();
     void PlayOnChannel(int channel, const core::Guid& guid, std::uint32_t flags);
     void CrossFade(int channel, float step);

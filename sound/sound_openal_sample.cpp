@@ -38,18 +38,10 @@ bool SourcePlaying(ALuint source) {
     return state == AL_PLAYING;
 }
 
-void DeleteSource(ALuint* source) {
-    if (*source != 0) {
-        alSourceStop(*source);
-        alDeleteSources(1, source);
-        alGetError();
-        *source = 0;
-    }
-}
-
 } // namespace
 
-CSoundSampleOpenAL::CSoundSampleOpenAL(CSoundOpenAL* owner) : m_owner(owner) {}
+CSoundSampleOpenAL::CSoundSampleOpenAL(CSoundOpenAL* owner)
+    : m_owner(owner), m_sourceBudget(owner != nullptr ? owner->SampleSourceBudget() : kSampleSourceLimit) {}
 
 CSoundSampleOpenAL::~CSoundSampleOpenAL() {
     StopAll();
@@ -57,6 +49,58 @@ CSoundSampleOpenAL::~CSoundSampleOpenAL() {
         DeleteSource(&source);
     }
     m_released.clear();
+}
+
+ALenum CSoundSampleOpenAL::NewSource(ALuint* source) {
+    *source = 0;
+    if (m_liveSources >= m_sourceBudget) {
+        ReclaimFinishedSources();
+        if (m_liveSources >= m_sourceBudget) {
+            // The rest of the device's sources belong to the music.
+            return AL_OUT_OF_MEMORY;
+        }
+    }
+    alGetError();
+    alGenSources(1, source);
+    const ALenum code = alGetError();
+    if (code != AL_NO_ERROR) {
+        *source = 0;
+        return code;
+    }
+    ++m_liveSources;
+    return AL_NO_ERROR;
+}
+
+void CSoundSampleOpenAL::DeleteSource(ALuint* source) {
+    if (*source != 0) {
+        alSourceStop(*source);
+        alDeleteSources(1, source);
+        alGetError();
+        *source = 0;
+        --m_liveSources;
+    }
+}
+
+void CSoundSampleOpenAL::DrainReleased() {
+    for (auto it = m_released.begin(); it != m_released.end();) {
+        if (SourcePlaying(*it)) {
+            ++it;
+            continue;
+        }
+        ALuint source = *it;
+        DeleteSource(&source);
+        it = m_released.erase(it);
+    }
+}
+
+void CSoundSampleOpenAL::ReclaimFinishedSources() {
+    DrainReleased();
+    for (int i = 0; i < kSampleTrackCount; ++i) {
+        if (m_tracks[i].busy && !SourcePlaying(m_tracks[i].source)) {
+            DeleteSource(&m_tracks[i].source);
+            FreeTrack(i);
+        }
+    }
 }
 
 core::ComservId CSoundSampleOpenAL::GetCategoryId() {
@@ -173,12 +217,11 @@ bool CSoundSampleOpenAL::StartOneShot(const core::Guid& guid, bool is3d, float g
     track.guid = guid;
     ++m_busyTracks;
 
-    alGetError();
     ALuint source = 0;
-    alGenSources(1, &source);
-    if (AlFailed(is3d ? "Couldn't init 3D source at track %i (code %i)"
-                      : "Couldn't 2D init source at track %i (code %i)",
-                 index)) {
+    if (const ALenum code = NewSource(&source); code != AL_NO_ERROR) {
+        core::debug::TraceError(is3d ? "Couldn't init 3D source at track %i (code %i)"
+                                     : "Couldn't 2D init source at track %i (code %i)",
+                                index, static_cast<int>(code));
         FreeTrack(index);
         return false;
     }
@@ -362,17 +405,18 @@ void CSoundSampleOpenAL::ApplyChannelGain(SampleChannel& channel) {
 }
 
 void CSoundSampleOpenAL::StartOnChannel(SampleChannel& channel, const core::Guid& guid) {
-    channel.current = guid;
+    // The sample becomes current only once it plays, so a start that failed can be asked for
+    // again.
+    channel.current = core::Guid{};
     const SampleBuffer* buffer =
         m_owner->GetSampleBuffer(guid, channel.is3d ? kSampleCache3d : kSampleCache2d);
     DeleteSource(&channel.source);
     if (buffer == nullptr) {
         return;
     }
-    alGetError();
     ALuint source = 0;
-    alGenSources(1, &source);
-    if (AlFailed("Couldn't init channel source (code %i)", -1)) {
+    if (const ALenum code = NewSource(&source); code != AL_NO_ERROR) {
+        core::debug::TraceError("Couldn't init channel source (code %i)", static_cast<int>(code));
         return;
     }
     channel.source = source;
@@ -404,7 +448,9 @@ void CSoundSampleOpenAL::StartOnChannel(SampleChannel& channel, const core::Guid
         return;
     }
     alSourcePlay(source);
-    AlFailed("Couldn't play channel source (code %i)", -1);
+    if (!AlFailed("Couldn't play channel source (code %i)", -1)) {
+        channel.current = guid;
+    }
 }
 
 void CSoundSampleOpenAL::QueueSample(std::int32_t handle, const core::Guid& guid, bool append) {
@@ -551,11 +597,9 @@ void CSoundSampleOpenAL::Update() {
             }
         }
     }
-    if (!m_released.empty() && !SourcePlaying(m_released.front())) {
-        ALuint source = m_released.front();
-        DeleteSource(&source);
-        m_released.pop_front();
-    }
+    // Every released source that has finished goes, so that a burst of effects gives its sources
+    // back within a frame of ending.
+    DrainReleased();
     m_startedThisFrame.clear();
 }
 

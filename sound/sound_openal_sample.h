@@ -1,5 +1,8 @@
 #pragma once
-// The OpenAL sample player ('SAMP'): 198 one-shot tracks and 198 channels.
+// The OpenAL sample player ('SAMP'): 198 one-shot tracks and 198 channels. Together, with the
+// sources released to finish playing, they hold at most the sources the sound system leaves to
+// samples (the device's sources less the music's); when they are all taken, finished ones are
+// reclaimed first and a start that still finds none fails as a refused source would.
 
 #include <AL/al.h>
 
@@ -17,6 +20,8 @@ class CSoundOpenAL;
 
 constexpr int kSampleTrackCount = 198;
 constexpr int kSampleChannelCount = 198;
+// Sources the player would hold at most without a sound system to ask.
+constexpr int kSampleSourceLimit = kSampleTrackCount + kSampleChannelCount;
 
 struct SampleTrack {
     bool busy = false;
@@ -98,6 +103,9 @@ public:
     const SampleTrack& Track(int index) const { return m_tracks[index]; }
     const SampleChannel& Channel(int index) const { return m_channels[index]; }
     std::size_t ReleasedSourceCount() const { return m_released.size(); }
+    // Sources held by tracks, channels and the released list, and how many may be held at once.
+    int LiveSourceCount() const { return m_liveSources; }
+    int SourceBudget() const { return m_sourceBudget; }
     float GlobalGain() const { return m_globalGain; }
 
 private:
@@ -111,8 +119,19 @@ private:
     void StartOnChannel(SampleChannel& channel, const core::Guid& guid);
     void ApplyChannelGain(SampleChannel& channel);
     void FreeTrack(int index);
+    // A new source within the budget: AL_NO_ERROR, or the AL error (AL_OUT_OF_MEMORY when the
+    // budget is spent even after reclaiming finished sources).
+    ALenum NewSource(ALuint* source);
+    // Stops and deletes a source of this player and sets it to 0.
+    void DeleteSource(ALuint* source);
+    // Deletes every released source that no longer plays.
+    void DrainReleased();
+    // Also frees the one-shot tracks that have finished (Update would free them next frame).
+    void ReclaimFinishedSources();
 
     CSoundOpenAL* m_owner;
+    int m_sourceBudget;
+    int m_liveSources = 0;
     SoundGainCallback m_gainCallback = nullptr;
     int m_busyTracks = 0;
     std::set<core::Guid, core::GuidLessFn> m_startedThisFrame;

@@ -239,7 +239,7 @@ void SetCdromDriveSource(CdromDriveSource source) {
 
 MCIERROR mciSendCommandA(MCIDEVICEID id, UINT message, DWORD_PTR flags, DWORD_PTR param) {
     MciState& state = State();
-    std::lock_guard<std::mutex> lock(state.mutex);
+    std::unique_lock<std::mutex> lock(state.mutex);
     const DWORD f = static_cast<DWORD>(flags);
 
     if (message == MCI_OPEN) {
@@ -268,11 +268,18 @@ MCIERROR mciSendCommandA(MCIDEVICEID id, UINT message, DWORD_PTR flags, DWORD_PT
     if (it == state.devices.end()) {
         return MCIERR_INVALID_DEVICE_ID;
     }
-    MciDevice& device = it->second;
-    switch (message) {
-    case MCI_CLOSE:
+    if (message == MCI_CLOSE) {
+        // A request still talking to the drive on another thread keeps its own hold on it.
         state.devices.erase(it);
         return 0;
+    }
+    // The drive is asked without the table's lock, so that a drive that takes long to answer one
+    // thread holds up no other (closing the device included); the drive itself is safe for that.
+    MciDevice device = it->second;
+    if (message != MCI_SET) {
+        lock.unlock();
+    }
+    switch (message) {
     case MCI_STATUS: {
         auto* p = reinterpret_cast<MCI_STATUS_PARMS*>(param);
         return p == nullptr ? MCIERR_MISSING_PARAMETER : Status(device, f, p);
@@ -289,7 +296,7 @@ MCIERROR mciSendCommandA(MCIDEVICEID id, UINT message, DWORD_PTR flags, DWORD_PT
             p->dwTimeFormat != MCI_FORMAT_TMSF) {
             return MCIERR_OUTOFRANGE;
         }
-        device.timeFormat = p->dwTimeFormat;
+        it->second.timeFormat = p->dwTimeFormat;
         return 0;
     }
     case MCI_PLAY:

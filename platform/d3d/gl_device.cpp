@@ -210,11 +210,8 @@ GlDevice::GlDevice(Direct3DObject* d3d, UINT adapter, D3DDEVTYPE type, HWND focu
     : DeviceBase(d3d, adapter, type, focusWindow, behaviorFlags, params) {}
 
 bool GlDevice::Init() {
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            std::fprintf(stderr, "d3d/gl: no video: %s\n", SDL_GetError());
-            return false;
-        }
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && !platform::StartSdlVideo()) {
+        return false;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -300,6 +297,7 @@ void GlDevice::MakeCurrent() {
 
 void GlDevice::Bind() {
     MakeCurrent();
+    solidBackBuffer_ = false;
     gl_.Invalidate();
     gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
     changed_ = kAllStateGroups;
@@ -458,11 +456,31 @@ HRESULT GlDevice::DoClear(DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
     glClear(mask);
     // The masks and the scissor test go back to the device's states at the next draw.
     changed_ |= kRenderStateGroup;
+    if (flags & D3DCLEAR_TARGET) {
+        solidBackBuffer_ = wholeBuffer;
+        solidColour_ = color;
+    }
     return D3D_OK;
 }
 
 HRESULT GlDevice::DoPresent() {
     MakeCurrent();
+    if (solidBackBuffer_) {
+        // Nothing but one colour to show: clear the window to it rather than copy the back buffer
+        // (a software rasteriser would first compile a shader for the copy).
+        gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        gl_.Enable(GL_SCISSOR_TEST, false);
+        gl_.ColorMask(true, true, true, true);
+        glClearColor(static_cast<float>((solidColour_ >> 16) & 0xFF) / 255.0f,
+                     static_cast<float>((solidColour_ >> 8) & 0xFF) / 255.0f,
+                     static_cast<float>(solidColour_ & 0xFF) / 255.0f,
+                     static_cast<float>(solidColour_ >> 24) / 255.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        SDL_GL_SwapWindow(window_);
+        gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+        changed_ |= kRenderStateGroup;
+        return D3D_OK;
+    }
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
     gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
@@ -496,6 +514,7 @@ HRESULT GlDevice::DoReset(const D3DPRESENT_PARAMETERS& params) {
 
 HRESULT GlDevice::DoDraw(const DrawCall& call) {
     MakeCurrent();
+    solidBackBuffer_ = false;
     const bool white = DiffuseWhite(call, state_.fvf);
     if (white != diffuseWhite_) {
         diffuseWhite_ = white;
@@ -896,6 +915,8 @@ bool GlDevice::CreateBackBuffer() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     stencilKnown_ = true;
     stencilValue_ = 0;
+    solidBackBuffer_ = true;
+    solidColour_ = 0xFF000000u;
     ForgetAttributes();
     changed_ = kAllStateGroups;
     return true;

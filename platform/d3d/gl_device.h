@@ -107,6 +107,9 @@ private:
     GLuint vao_ = 0;
     GLuint fbo_ = 0;
     GLuint renderbuffers_[2] = {0, 0};
+    // The back buffer holds nothing but solidColour_ since a whole-target clear (no draw since).
+    bool solidBackBuffer_ = false;
+    D3DCOLOR solidColour_ = 0;
     GlStateCache gl_;
     GlProgramCache programs_;
     GlProgram* program_ = nullptr;

@@ -6,6 +6,9 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <SDL.h>
 #include <SDL_opengl.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstring>
 
@@ -19,9 +22,84 @@
 #pragma GCC diagnostic pop
 
 namespace platform {
+namespace {
+
+int g_xErrors = 0;
+
+int NoteXError(Display*, XErrorEvent*) {
+    ++g_xErrors;
+    return 0;
+}
+
+// One colour channel of an X pixel, scaled to 8 bits.
+std::uint8_t Channel(unsigned long pixel, unsigned long mask) {
+    if (mask == 0) {
+        return 0;
+    }
+    int shift = 0;
+    while (((mask >> shift) & 1u) == 0) {
+        ++shift;
+    }
+    const unsigned long top = mask >> shift;
+    return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255u / top);
+}
+
+// What the X server shows in the window: the frames that reached the screen, whatever the GL
+// driver keeps in its own buffers. False for a window that is not on X or not viewable.
+bool ReadFromXServer(SDL_Window* sdl, std::vector<std::uint8_t>& rgba, int& width, int& height) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(sdl, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return false;
+    }
+    Display* display = info.info.x11.display;
+    const ::Window xWindow = info.info.x11.window;
+    XSync(display, False);
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, xWindow, &attributes) == 0 || attributes.map_state != IsViewable) {
+        return false;
+    }
+    // Other windows may lie over it; what is under them is not kept.
+    XRaiseWindow(display, xWindow);
+    XSync(display, False);
+    g_xErrors = 0;
+    const auto previous = XSetErrorHandler(NoteXError);
+    XImage* image = XGetImage(display, xWindow, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (image == nullptr || g_xErrors != 0) {
+        if (image != nullptr) {
+            XDestroyImage(image);
+        }
+        return false;
+    }
+    width = attributes.width;
+    height = attributes.height;
+    rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            std::uint8_t* out = &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                       static_cast<std::size_t>(x)) *
+                                      4];
+            out[0] = Channel(pixel, image->red_mask);
+            out[1] = Channel(pixel, image->green_mask);
+            out[2] = Channel(pixel, image->blue_mask);
+            out[3] = 255;
+        }
+    }
+    XDestroyImage(image);
+    return true;
+}
+
+} // namespace
 
 bool ReadWindowPixels(HWND window, std::vector<std::uint8_t>& rgba, int& width, int& height) {
     SDL_Window* sdl = SdlWindowOf(window);
+    if (sdl != nullptr && ReadFromXServer(sdl, rgba, width, height)) {
+        return true;
+    }
     SDL_GLContext context = SDL_GL_GetCurrentContext();
     if (sdl == nullptr || context == nullptr || SDL_GL_MakeCurrent(sdl, context) != 0) {
         return false;

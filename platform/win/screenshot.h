@@ -8,8 +8,9 @@
 
 namespace platform {
 
-// Reads the front buffer of the window through the OpenGL context that is current (the one the
-// frame was drawn with) into rgba, 4 bytes a pixel, rows from the top. False without a context.
+// Reads what the window shows into rgba, 4 bytes a pixel, rows from the top: from the X server
+// when the window is on X and viewable, else the front buffer through the OpenGL context that is
+// current (the one the frame was drawn with). False when neither can be read.
 bool ReadWindowPixels(HWND window, std::vector<std::uint8_t>& rgba, int& width, int& height);
 
 // Writes width × height RGBA pixels, rows from the top, as a PNG file. False on failure.

@@ -8,4 +8,8 @@ SDL_Window* SdlWindowOf(HWND window) {
     return WindowSystem::Get().IsLive(window) ? window->sdl : nullptr;
 }
 
+bool StartSdlVideo() {
+    return WindowSystem::Get().EnsureVideo();
+}
+
 } // namespace platform

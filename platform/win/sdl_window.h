@@ -12,4 +12,8 @@ namespace platform {
 // Null for a null or destroyed window.
 SDL_Window* SdlWindowOf(HWND window);
 
+// Starts SDL's video as the window layer does: a display-less driver only when SDL_VIDEODRIVER
+// names one. False (with the reason on standard error) when there is no display.
+bool StartSdlVideo();
+
 } // namespace platform

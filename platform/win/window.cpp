@@ -16,6 +16,18 @@ SDL_Window* SdlOf(HWND window) {
     return WindowSystem::Get().IsLive(window) ? window->sdl : nullptr;
 }
 
+// A window already of the size, or full screen (where the display mode decides its size), is not
+// resized: asking SDL anyway can make it wait for a window manager's answer that never comes.
+bool KeepsItsSize(SDL_Window* sdl, int width, int height) {
+    if ((SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN) != 0) {
+        return true;
+    }
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(sdl, &w, &h);
+    return w == width && h == height;
+}
+
 } // namespace
 
 ATOM RegisterClassW(const WNDCLASSW* windowClass) {
@@ -295,8 +307,23 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
         SDL_SetWindowPosition(sdl, x, y);
     }
     if ((flags & SWP_NOSIZE) == 0 && width > 0 && height > 0) {
-        // SDL reports the new size as an event; it reaches the window as WM_SIZE.
-        SDL_SetWindowSize(sdl, width, height);
+        if (!KeepsItsSize(sdl, width, height)) {
+            SDL_SetWindowSize(sdl, width, height);
+        }
+        // As on Windows, the window hears of its size before SetWindowPos returns. Windows would
+        // also count a frame that is the window manager's here, so sizing a window always tells it
+        // its client size, changed or not; SDL's later report of the same size is not passed on.
+        if ((SDL_GetWindowFlags(sdl) & SDL_WINDOW_MINIMIZED) == 0) {
+            int w = 0;
+            int h = 0;
+            SDL_GetWindowSize(sdl, &w, &h);
+            window->reportedWidth = w;
+            window->reportedHeight = h;
+            SendMessageW(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(w, h));
+            if (!WindowSystem::Get().IsLive(window)) {
+                return TRUE;
+            }
+        }
     }
     if ((flags & SWP_SHOWWINDOW) != 0) {
         ShowWindow(window, SW_SHOW);

@@ -9,7 +9,10 @@
 // - WM_CHAR comes from the text input stream (and for Ctrl+letter, Backspace, Tab, Enter and
 //   Escape from the key itself), queued right behind its WM_KEYDOWN; TranslateMessage adds
 //   nothing.
-// - A new window receives one queued WM_SIZE with its client size.
+// - CreateWindowExW sends WM_CREATE, then WM_SIZE with the client size, before it returns;
+//   nothing of the creation is left in the queue.
+// - SetWindowPos that sizes a window sends it WM_SIZE with its client size before it returns, also
+//   when that size did not change (on Windows the frame around it would have).
 
 #include "platform/sys/module_path.h"
 #include "platform/sys/wintypes.h"

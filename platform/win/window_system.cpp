@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace platform {
 
@@ -52,6 +53,33 @@ bool InFilter(const MSG& message, HWND window, UINT filterMin, UINT filterMax) {
         return true;
     }
     return message.message >= filterMin && message.message <= filterMax;
+}
+
+// SDL's video drivers that need no display and show nothing.
+bool IsHeadlessDriver(const char* name) {
+    return SDL_strcasecmp(name, "offscreen") == 0 || SDL_strcasecmp(name, "dummy") == 0;
+}
+
+bool HeadlessDriverRequested() {
+    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+    return requested != nullptr && requested[0] != '\0';
+}
+
+// With DISPLAY set, an X server that refused the connection for a moment (a busy one) is asked
+// again a few times, on X alone.
+bool RetryX11() {
+    const char* display = SDL_getenv("DISPLAY");
+    if (display == nullptr || display[0] == '\0') {
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    bool up = false;
+    for (int attempt = 0; attempt < 3 && !up; ++attempt) {
+        SDL_Delay(25u << attempt);
+        up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    return up;
 }
 
 } // namespace
@@ -102,6 +130,20 @@ bool WindowSystem::EnsureVideo() {
         std::fprintf(stderr, "window: no display (%s)\n", SDL_GetError());
         videoFailed_ = true;
         return false;
+    }
+    // Without a display SDL falls back to drivers that show nothing; a game drawn there would run
+    // unseen and never end. They are used only when SDL_VIDEODRIVER asks for them.
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        driver != nullptr && IsHeadlessDriver(driver) && !HeadlessDriverRequested()) {
+        const std::string headless = driver;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (!RetryX11()) {
+            std::fprintf(stderr,
+                         "window: no display (set DISPLAY, or SDL_VIDEODRIVER=%s to run without one)\n",
+                         headless.c_str());
+            videoFailed_ = true;
+            return false;
+        }
     }
     video_ = true;
     const SDL_Keymod mod = SDL_GetModState();
@@ -207,7 +249,12 @@ HWND WindowSystem::Create(DWORD exStyle, const char16_t* className, const char16
     SDL_GetWindowSize(sdl, &cw, &ch);
     window->reportedWidth = cw;
     window->reportedHeight = ch;
-    Post(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(cw, ch));
+    // Sent, as the creation's other messages are: it reaches the procedure before CreateWindowExW
+    // returns, not in the first pass of the caller's message loop.
+    window->proc(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(cw, ch));
+    if (!IsLive(window)) {
+        return nullptr;
+    }
     window->needsPaint = (style & WS_VISIBLE) != 0;
     return window;
 }

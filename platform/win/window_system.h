@@ -36,7 +36,7 @@ struct HWND__ {
     HINSTANCE instance = nullptr;
     bool needsPaint = false;
     bool destroyed = false;
-    int reportedWidth = -1; // client size of the last WM_SIZE queued
+    int reportedWidth = -1; // client size of the last WM_SIZE sent or queued
     int reportedHeight = -1;
     platform::EventTranslator translator;
 };

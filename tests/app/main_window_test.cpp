@@ -31,6 +31,11 @@ protected:
         ASSERT_EQ(g_mainWindow, &record);
         app.mainWindow = &record;
         PumpUntilEmpty();
+        // The creation's own WM_SIZE went to the default procedure; start-up sizes the window
+        // for the device, as the display object does, and that size reaches the procedure.
+        scalesAfterCreation[0] = record.scaleX;
+        scalesAfterCreation[1] = record.scaleY;
+        SetWindowPos(record.window, nullptr, 0, 0, 1024, 768, SWP_NOMOVE | SWP_NOZORDER);
     }
 
     void TearDown() override {
@@ -68,9 +73,12 @@ protected:
 
     Application app;
     MainWindow record;
+    float scalesAfterCreation[2] = {0.0f, 0.0f};
 };
 
-TEST_F(MainWindowTest, FirstSizeSetsTheScalesFromTheClientArea) {
+TEST_F(MainWindowTest, StartUpSizingSetsTheScalesFromTheClientArea) {
+    EXPECT_EQ(scalesAfterCreation[0], 1.0f);
+    EXPECT_EQ(scalesAfterCreation[1], 1.0f);
     EXPECT_FLOAT_EQ(record.scaleX, 1.0f / 1024.0f);
     EXPECT_FLOAT_EQ(record.scaleY, 1.0f / 768.0f);
     PostMessageW(record.window, WM_MOUSEMOVE, 0, MAKELPARAM(512, 192));

@@ -1,6 +1,6 @@
 // The built game as a process: started in an empty folder (no archives, no "menu.xml"), it opens
 // its window; asked to end as a desktop session asks (SIGTERM), it closes the window, shuts down
-// and exits with 0. The test run provides Xvfb.
+// and exits with 0. The test run provides Xvfb. Without any display it fails its start-up.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -185,5 +188,57 @@ TEST(GameProcess, ReadsAndWritesItsOptionsBesideItself) {
     EXPECT_FALSE(std::filesystem::exists(folder / "options.bin.tmp"));
     std::filesystem::remove_all(folder);
 }
+
+// No display to be had and no SDL_VIDEODRIVER: there is nowhere to show the window, so start-up
+// fails as a failed device does (exit 0, no window), with the reason on standard error, instead of
+// running unseen on a display-less driver. An X server that does not answer is asked again a few
+// times first.
+class NoDisplay : public testing::TestWithParam<const char*> {};
+
+TEST_P(NoDisplay, StartEndsByItselfWithTheFailurePath) {
+    const char* bin = std::getenv("KB_BIN_DIR");
+    if (bin == nullptr) {
+        GTEST_SKIP() << "needs KB_BIN_DIR";
+    }
+    const std::string game = std::string(bin) + "/kestrabol";
+    ASSERT_TRUE(std::filesystem::exists(game)) << game;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("kb_nodisplay_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path errors = folder / "stderr.txt";
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (GetParam()[0] != '\0') {
+            setenv("DISPLAY", GetParam(), 1);
+        } else {
+            unsetenv("DISPLAY");
+        }
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("SDL_VIDEODRIVER");
+        const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0 && dup2(fd, 2) >= 0 && chdir(folder.c_str()) == 0) {
+            execl(game.c_str(), "kestrabol", static_cast<char*>(nullptr));
+        }
+        _exit(127);
+    }
+    int code = WaitForExit(child, std::chrono::seconds(60));
+    if (code == -1) {
+        kill(child, SIGKILL);
+        WaitForExit(child, std::chrono::seconds(10));
+    }
+    EXPECT_EQ(code, 0) << "-1: still running after 60 s";
+    std::ifstream in(errors);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("no display"), std::string::npos) << text.str();
+    std::filesystem::remove_all(folder);
+}
+
+// No DISPLAY at all; a DISPLAY whose server is not there.
+INSTANTIATE_TEST_SUITE_P(GameProcess, NoDisplay, testing::Values("", ":7391"), [](const auto& info) {
+    return std::string(info.index == 0 ? "unset" : "absent_server");
+});
 
 } // namespace

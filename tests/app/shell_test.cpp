@@ -9,12 +9,17 @@
 #include "game/options.h"
 #include "game/outer_game_menu.h"
 #include "menus/msg_listener.h"
+#include "platform/d3d/d3d_backend.h"
+#include "platform/d3d/recording_device.h"
 #include "platform/win/input.h"
 #include "platform/win/screenshot.h"
 #include "platform/win/virtual_keys.h"
+#include "render/app_graphics.h"
+#include "render/render_device.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -104,6 +109,31 @@ TEST_F(Shell, WindowIs1024x768TitledKestrabolAndShowsBlack) {
     AppShutdown();
     EXPECT_EQ(g_app, nullptr);
     EXPECT_EQ(g_mainWindow, nullptr);
+}
+
+// The messages of the window's creation are answered before the device exists; none of them
+// may reach the first frame and reset (release and restore) what start-up has just made.
+TEST_F(Shell, FirstFrameAfterStartUpResetsNothing) {
+    platform::d3d::SetBackend(platform::d3d::Backend::Recording);
+    platform::d3d::ResetRecordingConfig();
+    Start();
+    auto* recording = platform::d3d::AsRecording(g_app->graphics->GetDevice()->GetD3DDevice());
+    ASSERT_NE(recording, nullptr);
+    // Sizing the window for the device told the window procedure its client size.
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(window_, &client));
+    EXPECT_FLOAT_EQ(g_mainWindow->scaleX, 1.0f / static_cast<float>(client.right));
+    EXPECT_FLOAT_EQ(g_mainWindow->scaleY, 1.0f / static_cast<float>(client.bottom));
+    for (int pass = 0; pass < 3; ++pass) {
+        ASSERT_TRUE(PumpMessages());
+        AppFrame(0.0);
+    }
+    const std::vector<std::string>& calls = recording->Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Present"), 4) << "start-up clears once, then 3 frames";
+    EXPECT_TRUE(std::none_of(calls.begin(), calls.end(),
+                             [](const std::string& call) { return call.rfind("Reset", 0) == 0; }));
+    AppShutdown();
+    platform::d3d::SetBackend(platform::d3d::Backend::OpenGL);
 }
 
 TEST_F(Shell, ClosingTheWindowEndsTheLoopAndShutsDownInOrder) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <vector>
 
 using namespace core;
 
@@ -29,12 +30,42 @@ TEST(Crc32, KnownValues) {
     struct Case {
         const char* text;
         std::uint32_t crc;
-    } cases[] = {{"", 0u}, {"abc", 0x352441C2u}, {"123456789", 0xCBF43926u}};
+    } cases[] = {{"", 0u},
+                 {"abc", 0x352441C2u},
+                 {"123456789", 0xCBF43926u},
+                 {"The quick brown fox jumps over the lazy dog", 0x414FA339u}};
     for (const auto& c : cases) {
         EXPECT_EQ(Crc32String(c.text), c.crc) << c.text;
         EXPECT_EQ(Crc32Buffer(c.text, std::strlen(c.text)), c.crc) << c.text;
     }
     EXPECT_NE(Crc32String("Main"), Crc32String("main"));
+}
+
+// Long buffers take faster paths than a byte at a time; every length and alignment around their
+// steps must give what the bitwise definition gives.
+TEST(Crc32, LongBuffersMatchTheBitwiseDefinition) {
+    std::vector<unsigned char> bytes(70000 + 16);
+    std::uint32_t seed = 1;
+    for (unsigned char& b : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        b = static_cast<unsigned char>(seed >> 24);
+    }
+    auto bitwise = [](const unsigned char* p, std::size_t n) {
+        std::uint32_t c = 0xFFFFFFFFu;
+        for (std::size_t i = 0; i < n; ++i) {
+            c ^= p[i];
+            for (int k = 0; k < 8; ++k) {
+                c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            }
+        }
+        return c ^ 0xFFFFFFFFu;
+    };
+    for (std::size_t length : {7u, 8u, 63u, 64u, 65u, 79u, 80u, 127u, 128u, 1000u, 4109u, 70000u}) {
+        for (std::size_t offset : {0u, 1u, 3u}) {
+            EXPECT_EQ(Crc32Buffer(bytes.data() + offset, length), bitwise(bytes.data() + offset, length))
+                << length << " bytes at " << offset;
+        }
+    }
 }
 
 TEST(AllocTagged, BlocksAreOrdinaryHeap) {

@@ -1,11 +1,13 @@
 // The music player: tune start and repeat rules, the cross-fade at fixed frame steps, failure
-// handling, and what is left playing afterwards.
+// handling, what is left playing afterwards, and a long tune streamed through the deck's queue.
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "core/asset.h"
+#include "sound/ogg_mem_stream.h"
 #include "sound/sound_openal.h"
 #include "sound/sound_openal_mp3.h"
 #include "sound/ui_sound.h"
@@ -218,6 +220,115 @@ TEST_F(MusicPlayerTest, PauseAndResumeHoldTheTune) {
     EXPECT_EQ(soundtest::Peak(device_.Render(2048), 1024), 0.0f);
     music_->Resume(kChannel);
     EXPECT_GT(soundtest::Peak(device_.Render(2048)), 0.1f);
+}
+
+// A tune much longer than a deck's queue of buffers, at the loopback device's own rate, so that
+// what the device renders is the tune's samples themselves.
+constexpr std::size_t kLongFrames = 12 * soundtest::kRate;
+
+const std::vector<std::uint8_t>& LongTune() {
+    static const std::vector<std::uint8_t> ogg =
+        soundtest::OggEntry(Tone(2, kLongFrames, {440.0, 554.37}, 0.4));
+    return ogg;
+}
+
+struct StreamCase {
+    const char* name;
+    bool loop;
+};
+
+class MusicStreamTest : public ::testing::TestWithParam<StreamCase> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(device_.Ok());
+        archive_ = std::make_unique<soundtest::TestArchive>(
+            std::vector<Entry>{{"long_tune", core::kAssetMp3, LongTune()}});
+        system_ = new CSoundOpenAL();
+        ASSERT_TRUE(system_->Init(kSoundInitUseCurrentContext));
+        music_ = static_cast<CSoundMP3OpenAL*>(system_->Query(kMusicId));
+        ASSERT_NE(music_, nullptr);
+    }
+    void TearDown() override {
+        if (system_ != nullptr) {
+            system_->Release();
+        }
+        archive_.reset();
+    }
+
+    soundtest::LoopbackDevice device_;
+    std::unique_ptr<soundtest::TestArchive> archive_;
+    CSoundOpenAL* system_ = nullptr;
+    CSoundMP3OpenAL* music_ = nullptr;
+};
+
+// Played through the deck's queue with an update every 1000 frames, the tune comes out sample for
+// sample as its whole decode; a looping one starts again exactly at its end and knows where it
+// is. The queue never holds more than its buffers.
+TEST_P(MusicStreamTest, PlaysTheWholeDecodeSampleForSample) {
+    const bool loop = GetParam().loop;
+    OggMemStream* whole = OggMemStreamOpen(LongTune().data(), 0, LongTune().size());
+    ASSERT_NE(whole, nullptr);
+    const std::vector<std::uint8_t> pcm = OggMemStreamDecodeAll(whole);
+    OggMemStreamClose(whole);
+    ASSERT_EQ(pcm.size(), kLongFrames * 4);
+
+    music_->Play(kChannel, GuidOf("long_tune"), loop ? kMusicLoop : 0);
+    const MusicDeck& deck = music_->Channel(kChannel).decks[music_->Channel(kChannel).deck];
+    ASSERT_NE(deck.source, 0u);
+    const std::size_t total = loop ? kLongFrames * 5 / 2 : kLongFrames + 4000;
+    const int step = 1000;
+    std::size_t mismatches = 0;
+    std::size_t firstMismatch = SIZE_MAX;
+    int mostBuffers = 0;
+    for (std::size_t at = 0; at < total; at += step) {
+        const std::vector<float> out = device_.Render(step);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(step) * 2; ++i) {
+            const std::size_t frame = at + i / 2;
+            float expected = 0.0f;
+            if (loop || frame < kLongFrames) {
+                const std::size_t at16 = ((frame % kLongFrames) * 2 + i % 2) * 2;
+                std::int16_t value = 0;
+                std::memcpy(&value, &pcm[at16], 2);
+                expected = static_cast<float>(value) / 32768.0f;
+            }
+            if (out[i] != expected) {
+                ++mismatches;
+                firstMismatch = std::min(firstMismatch, frame);
+            }
+        }
+        system_->Update();
+        mostBuffers = std::max(mostBuffers, deck.queue.GeneratedBuffers());
+    }
+    EXPECT_EQ(mismatches, 0u) << "first at frame " << firstMismatch;
+    EXPECT_LE(mostBuffers, MusicStreamQueue::kMaxBuffers);
+    if (loop) {
+        // Rendered: two and a half lengths, rounded up to the step.
+        const double expected =
+            static_cast<double>((total + step - 1) / step * step - 2 * kLongFrames) / soundtest::kRate;
+        EXPECT_NEAR(music_->GetPosition(kChannel), expected, 0.001);
+    } else {
+        EXPECT_EQ(music_->GetPosition(kChannel), 0.0f); // played to its end
+        EXPECT_TRUE(deck.queue.Finished());
+    }
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tunes, MusicStreamTest,
+                         ::testing::Values(StreamCase{"once", false}, StreamCase{"looping", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Frames that come too slowly (no update for longer than the queue lasts) leave a gap, not a
+// stopped tune: the next update queues more and plays on from where the tune ran dry.
+TEST_P(MusicStreamTest, RunsDryThenPlaysOnAfterTheNextUpdate) {
+    music_->Play(kChannel, GuidOf("long_tune"), GetParam().loop ? kMusicLoop : 0);
+    const MusicDeck& deck = music_->Channel(kChannel).decks[music_->Channel(kChannel).deck];
+    const int started = MusicStreamQueue::kStartBuffers * static_cast<int>(kOggBufferFrames);
+    device_.Render(started + 1000);
+    EXPECT_EQ(soundtest::Peak(device_.Render(1000)), 0.0f);
+    system_->Update();
+    EXPECT_GT(soundtest::Peak(device_.Render(1000)), 0.1f);
+    EXPECT_NEAR(music_->GetPosition(kChannel), static_cast<double>(started + 1000) / soundtest::kRate, 0.001);
+    EXPECT_FALSE(deck.queue.Finished());
 }
 
 } // namespace

@@ -46,50 +46,90 @@ INSTANTIATE_TEST_SUITE_P(Tracks, OggLengthTest,
                                            LengthCase{"stereo_44k", 2, 44100, 44100}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class OggDecodeTest : public ::testing::TestWithParam<int> {
-protected:
-    soundtest::LoopbackDevice device_;
-};
-
-// Decodes the whole track and uploads it; the buffers together must hold every frame of the
-// source, up to the tone's last moments.
-TEST_P(OggDecodeTest, BuffersHoldTheWholeTrack) {
-    ASSERT_TRUE(device_.Ok());
-    const int channels = GetParam();
-    const std::size_t frames = 30000;
-    const auto ogg = soundtest::OggEntry(Tone(channels, frames, {440.0, 550.0}, 0.5));
-    OggMemStream* stream = OggMemStreamOpen(ogg.data(), 0, ogg.size());
-    ASSERT_NE(stream, nullptr);
-
-    ALuint buffers[2] = {0, 0};
-    int filled = 0;
-    ASSERT_TRUE(OggMemStreamFillBuffers(stream, buffers, 2, &filled));
-    EXPECT_EQ(filled, 2);
-    ALint total = 0;
-    for (int i = 0; i < filled; ++i) {
-        ALint size = 0;
-        alGetBufferi(buffers[i], AL_SIZE, &size);
-        total += size;
-    }
-    EXPECT_EQ(static_cast<std::size_t>(total), frames * static_cast<std::size_t>(channels) * 2);
-    alDeleteBuffers(filled, buffers);
-
-    // The tail carries the tone too: decode again and look at the last 1000 frames.
-    ASSERT_EQ(ov_raw_seek(stream->vorbis, 0), 0);
-    const std::vector<std::uint8_t> pcm = OggMemStreamDecodeAll(stream);
-    ASSERT_EQ(pcm.size(), frames * static_cast<std::size_t>(channels) * 2);
-    std::int32_t tailPeak = 0;
+std::int32_t TailPeak(const std::vector<std::uint8_t>& pcm, int channels) {
+    std::int32_t peak = 0;
     for (std::size_t i = pcm.size() - 2000u * static_cast<std::size_t>(channels); i + 1 < pcm.size();
          i += 2) {
         std::int16_t v = 0;
         std::memcpy(&v, &pcm[i], 2);
-        tailPeak = std::max<std::int32_t>(tailPeak, std::abs(v));
+        peak = std::max<std::int32_t>(peak, std::abs(v));
     }
-    EXPECT_GT(tailPeak, 12000);
+    return peak;
+}
+
+struct DecodeCase {
+    const char* name;
+    int channels;
+    bool loop;
+};
+
+class OggDecodeTest : public ::testing::TestWithParam<DecodeCase> {
+protected:
+    soundtest::LoopbackDevice device_;
+};
+
+// A playing track is decoded a piece at a time; the pieces together are exactly its whole decode
+// (a looping track's again and again), and the first buffers hold one buffer's frames each.
+TEST_P(OggDecodeTest, PiecesMakeTheWholeDecode) {
+    ASSERT_TRUE(device_.Ok());
+    const DecodeCase& c = GetParam();
+    const std::size_t frames = 30000;
+    const std::size_t frameBytes = 2u * static_cast<std::size_t>(c.channels);
+    const auto ogg = soundtest::OggEntry(Tone(c.channels, frames, {440.0, 550.0}, 0.5));
+
+    OggMemStream* whole = OggMemStreamOpen(ogg.data(), 0, ogg.size());
+    ASSERT_NE(whole, nullptr);
+    const std::vector<std::uint8_t> reference = OggMemStreamDecodeAll(whole);
+    OggMemStreamClose(whole);
+    ASSERT_EQ(reference.size(), frames * frameBytes);
+    EXPECT_GT(TailPeak(reference, c.channels), 12000); // the tail carries the tone too
+
+    const int flag = c.loop ? kOggLoopFlag : 0;
+    OggMemStream* stream = OggMemStreamOpen(ogg.data(), flag, ogg.size());
+    ASSERT_NE(stream, nullptr);
+    ALuint buffers[2] = {0, 0};
+    int filled = 0;
+    ASSERT_TRUE(OggMemStreamFillBuffers(stream, buffers, 2, &filled));
+    EXPECT_EQ(filled, 2);
+    for (ALuint buffer : buffers) {
+        ALint size = 0;
+        alGetBufferi(buffer, AL_SIZE, &size);
+        EXPECT_EQ(static_cast<std::size_t>(size), kOggBufferFrames * frameBytes);
+    }
+    alDeleteBuffers(2, buffers);
+    EXPECT_EQ(stream->decodeFrame, static_cast<std::int64_t>(2 * kOggBufferFrames));
+
+    // Back to the start, then pieces of an odd size for two and a half lengths.
+    OggMemStreamRewind(stream);
+    const std::size_t piece = 4999;
+    const std::size_t wanted = frames * 5 / 2;
+    std::vector<std::uint8_t> played;
+    std::vector<std::uint8_t> chunk(piece * frameBytes);
+    while (played.size() < wanted * frameBytes) {
+        const std::size_t got = OggMemStreamDecodeFrames(stream, chunk.data(), piece);
+        played.insert(played.end(), chunk.begin(),
+                      chunk.begin() + static_cast<std::ptrdiff_t>(got * frameBytes));
+        if (got < piece) {
+            break;
+        }
+    }
+    std::vector<std::uint8_t> expected;
+    while (expected.size() < played.size() || (!c.loop && expected.empty())) {
+        expected.insert(expected.end(), reference.begin(), reference.end());
+    }
+    expected.resize(c.loop ? played.size() : reference.size());
+    EXPECT_EQ(played.size(), c.loop ? (wanted + piece - wanted % piece) * frameBytes : reference.size());
+    EXPECT_TRUE(played == expected);
+    EXPECT_EQ(stream->decodeEnded, !c.loop);
+    EXPECT_EQ(stream->trackFrames, static_cast<std::int64_t>(frames));
     OggMemStreamClose(stream);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, OggDecodeTest, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(Layouts, OggDecodeTest,
+                         ::testing::Values(DecodeCase{"mono", 1, false}, DecodeCase{"stereo", 2, false},
+                                           DecodeCase{"mono_looping", 1, true},
+                                           DecodeCase{"stereo_looping", 2, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OggRefuseTest, MoreThanTwoChannelsIsRefused) {
     const auto ogg = soundtest::OggEntry(Tone(3, 4000, {440.0}, 0.5));
@@ -159,8 +199,8 @@ protected:
     soundtest::LoopbackDevice device_;
 };
 
-// A damaged track is refused at open, refused by the fill, or throws OggStreamError; it never
-// reads outside its data and never leaves buffers behind.
+// A damaged track is refused at open, refused by the fill, or throws OggStreamError (at the start
+// or as it plays on); it never reads outside its data and never leaves buffers behind.
 TEST_P(OggDamageTest, FailsCleanly) {
     ASSERT_TRUE(device_.Ok());
     const DamageCase& c = GetParam();
@@ -186,7 +226,17 @@ TEST_P(OggDamageTest, FailsCleanly) {
         ok = false;
     }
     if (ok) {
-        alDeleteBuffers(filled, buffers);
+        alDeleteBuffers(2, buffers);
+        // The damage may lie further in: the rest of the track, a buffer at a time, as it plays.
+        ALuint buffer = 0;
+        alGenBuffers(1, &buffer);
+        try {
+            while (OggMemStreamDecodeBuffer(stream, buffer) > 0) {
+            }
+        } catch (const OggStreamError&) {
+            SUCCEED();
+        }
+        alDeleteBuffers(1, &buffer);
     } else {
         EXPECT_EQ(alIsBuffer(buffers[0]), AL_FALSE);
         EXPECT_EQ(alIsBuffer(buffers[1]), AL_FALSE);

@@ -7,7 +7,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "platform/cdrom/fake_cdrom_drive.h"
@@ -228,6 +231,68 @@ TEST_F(CdPlayerTest, PollThreadRunsAtTheLowestPriorityAndIsJoinedOnDestruction) 
     EXPECT_GE(drive_->Count(FakeCdromDrive::Request::Status), 1);
     EXPECT_EQ(noting->nice.load(), 19);
     player.reset(); // stops and joins the thread
+}
+
+// A drive whose status requests wait until the test lets them go, as a drive with a disc that
+// will not spin up keeps its caller waiting.
+class StuckDrive final : public platform::CdromDrive {
+public:
+    explicit StuckDrive(std::shared_ptr<FakeCdromDrive> inner) : inner_(std::move(inner)) {}
+
+    CdDriveStatus Status() override {
+        std::unique_lock<std::mutex> lock(mutex_);
+        entered_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return released_; });
+        return inner_->Status();
+    }
+    bool ReadToc(platform::CdToc* toc) override { return inner_->ReadToc(toc); }
+    bool PlayFrames(std::uint32_t start, std::uint32_t end) override {
+        return inner_->PlayFrames(start, end);
+    }
+    bool Pause() override { return inner_->Pause(); }
+    bool Resume() override { return inner_->Resume(); }
+    bool Stop() override { return inner_->Stop(); }
+    bool ReadSubChannel(platform::CdSubChannel* sub) override { return inner_->ReadSubChannel(sub); }
+
+    void WaitEntered() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return entered_; });
+    }
+    void Release() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::shared_ptr<FakeCdromDrive> inner_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool entered_ = false;
+    bool released_ = false;
+};
+
+// The player goes while its poll thread still waits for the drive: it waits a bounded time, closes
+// the device and leaves; the thread ends by itself once the drive answers.
+TEST_F(CdPlayerTest, DestructionDoesNotWaitForAPollHeldUpByTheDrive) {
+    auto stuck = std::make_shared<StuckDrive>(drive_);
+    platform::SetCdromDriveSource([stuck] { return stuck; });
+    auto player = std::make_unique<CSoundCDOpenAL>(nullptr, true);
+    stuck->WaitEntered();
+    const std::shared_ptr<const sound::CdPollState> poll = player->PollState();
+
+    auto gone = std::async(std::launch::async, [&player] { player.reset(); });
+    // Not a timing: a destructor that waited for the thread would never return here.
+    const bool returned = gone.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    EXPECT_TRUE(returned);
+    EXPECT_FALSE(poll->ended.load());
+    stuck->Release();
+    gone.wait();
+    for (int i = 0; i < 6000 && !poll->ended.load(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(poll->ended.load());
 }
 
 } // namespace

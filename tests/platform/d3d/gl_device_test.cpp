@@ -4,6 +4,8 @@
 #include "platform/d3d/d3d_backend.h"
 #include "platform/d3d/d3dx9.h"
 #include "platform/d3d/d3dx9_2d.h"
+#include "platform/win/screenshot.h"
+#include "platform/win/window.h"
 
 #include <gtest/gtest.h>
 
@@ -832,5 +834,94 @@ TEST_F(GlDeviceTest, TexturesLockedAfterDrawingKeepTheirContents) {
     kept->UnlockRect(0);
     kept->Release();
 }
+
+struct PresentCase {
+    const char* name;
+    bool drawQuad;   // a white quad over the left half after the clear
+    bool clearAgain; // then the whole target cleared once more
+    D3DCOLOR left;   // what the window shows then, left and right
+    D3DCOLOR right;
+    int slot; // where on the screen's bottom edge the window goes (cases run side by side)
+};
+
+class GlPresentTest : public ::testing::TestWithParam<PresentCase> {};
+
+LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// What reaches the window: a back buffer holding only a clear colour is shown by clearing the
+// window, one with drawing on it by copying it; either way the window shows the back buffer.
+TEST_P(GlPresentTest, WindowShowsTheBackBuffer) {
+    if (!std::getenv("DISPLAY")) {
+        GTEST_SKIP() << "no X display";
+    }
+    const PresentCase& c = GetParam();
+    setenv("LP_NUM_THREADS", "0", 0);
+    platform::d3d::SetBackend(platform::d3d::Backend::OpenGL);
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = PlainProc;
+    windowClass.lpszClassName = u"GlPresentTest";
+    RegisterClassW(&windowClass);
+    // At the screen's bottom right, away from the windows of other tests that run at the same time
+    // (the X server keeps nothing of a window that another covers).
+    HWND window = CreateWindowExW(
+        0, u"GlPresentTest", u"present", WS_VISIBLE, GetSystemMetrics(SM_CXSCREEN) - 64 * (c.slot + 1),
+        GetSystemMetrics(SM_CYSCREEN) - 48, 64, 48, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    D3DPRESENT_PARAMETERS p{};
+    p.BackBufferWidth = 64;
+    p.BackBufferHeight = 48;
+    p.Windowed = TRUE;
+    p.hDeviceWindow = window;
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device),
+              D3D_OK);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF3060C0u, 1.0f, 0);
+    device->BeginScene();
+    if (c.drawQuad) {
+        const ScreenVertex v[4] = {{0, 0, 0.5f, 1, 0xFFFFFFFFu},
+                                   {32, 0, 0.5f, 1, 0xFFFFFFFFu},
+                                   {32, 48, 0.5f, 1, 0xFFFFFFFFu},
+                                   {0, 48, 0.5f, 1, 0xFFFFFFFFu}};
+        device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(ScreenVertex)), D3D_OK);
+    }
+    if (c.clearAgain) {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF804020u, 1.0f, 0);
+    }
+    device->EndScene();
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+
+    std::vector<std::uint8_t> rgba;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(platform::ReadWindowPixels(window, rgba, width, height));
+    ASSERT_EQ(width, 64);
+    ASSERT_EQ(height, 48);
+    std::filesystem::create_directories("frames");
+    platform::WritePng((std::string("frames/GlDevice_Present_") + c.name + ".png").c_str(), width, height,
+                       rgba.data());
+    auto at = [&](int x, int y) {
+        const std::uint8_t* q = &rgba[(static_cast<std::size_t>(y) * 64 + static_cast<std::size_t>(x)) * 4];
+        return static_cast<D3DCOLOR>(q[0]) << 16 | static_cast<D3DCOLOR>(q[1]) << 8 | q[2];
+    };
+    EXPECT_EQ(at(4, 24), c.left & 0xFFFFFFu);
+    EXPECT_EQ(at(60, 24), c.right & 0xFFFFFFu);
+    SafeRelease(device);
+    SafeRelease(d3d);
+    DestroyWindow(window);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, GlPresentTest,
+                         ::testing::Values(PresentCase{"cleared", false, false, 0x3060C0u, 0x3060C0u, 0},
+                                           PresentCase{"drawn_over", true, false, 0xFFFFFFu, 0x3060C0u, 1},
+                                           PresentCase{"cleared_after_drawing", true, true, 0x804020u,
+                                                       0x804020u, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

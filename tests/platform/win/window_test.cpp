@@ -110,11 +110,14 @@ protected:
     std::vector<HWND> windows_;
 };
 
-TEST_F(WindowLayer, CreationSendsCreateAndQueuesOneSizeWithTheClientSize) {
+TEST_F(WindowLayer, CreationSendsCreateAndSizeAndQueuesNothingOfIt) {
     HWND window = Make(u"Kestrabol \u00e9", 1024, 768);
     ASSERT_NE(window, nullptr);
-    ASSERT_EQ(Log().size(), 1u);
+    ASSERT_EQ(Log().size(), 2u);
     EXPECT_EQ(Log()[0].message, WM_CREATE);
+    EXPECT_EQ(Log()[1].message, WM_SIZE);
+    EXPECT_EQ(Log()[1].wParam, SIZE_RESTORED);
+    EXPECT_EQ(Log()[1].lParam, MAKELPARAM(1024, 768));
 
     RECT client{};
     ASSERT_TRUE(GetClientRect(window, &client));
@@ -124,11 +127,6 @@ TEST_F(WindowLayer, CreationSendsCreateAndQueuesOneSizeWithTheClientSize) {
     EXPECT_EQ(GetWindowTextW(window, title, 64), 11);
     EXPECT_EQ(std::u16string(title), u"Kestrabol \u00e9");
 
-    MSG first{};
-    ASSERT_TRUE(PeekMessageW(&first, window, 0, 0, PM_NOREMOVE));
-    EXPECT_EQ(first.message, WM_SIZE);
-    EXPECT_EQ(first.wParam, SIZE_RESTORED);
-    EXPECT_EQ(first.lParam, MAKELPARAM(1024, 768));
     Drain();
     EXPECT_EQ(Messages(WM_SIZE).size(), 1u);
 }
