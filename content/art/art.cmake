@@ -20,6 +20,10 @@ if(NOT kb_art_rc EQUAL 0)
 endif()
 # A new or renamed picture changes the list: configure again when a generator source changes.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${kb_art_sources})
+# The list beside the pictures, for the content check (sheet sizes and frame counts).
+file(MAKE_DIRECTORY ${kb_art_out})
+file(WRITE ${kb_art_out}/pictures.list.tmp "${kb_art_list}")
+configure_file(${kb_art_out}/pictures.list.tmp ${kb_art_out}/pictures.list COPYONLY)
 
 string(REPLACE "\n" ";" kb_art_lines "${kb_art_list}")
 set(kb_art_svgs)

@@ -2,7 +2,7 @@
 """Writes the SVG sources of the game's pictures: the craft, enemies, objects, floors, terrain,
 walls, backgrounds and the level-menu stage pictures.
 
-    artgen.py --list          one line a picture: entry name|svg file|width|height|texconv format
+    artgen.py --list          one line a picture: entry name|svg file|width|height|texconv format|frames
     artgen.py OUTDIR          writes every SVG into OUTDIR (files that did not change are kept)
     artgen.py OUTDIR NAME...  only the named pictures (by file name without .svg)
 
@@ -21,13 +21,15 @@ import floors  # noqa: E402
 import pickups  # noqa: E402
 import props  # noqa: E402
 import scenes  # noqa: E402
+import sparks  # noqa: E402
 import svg  # noqa: E402
 import terrain  # noqa: E402
 
 
 class Picture:
-    def __init__(self, name, width, height, draw, comment, fmt="argb", view=None):
+    def __init__(self, name, width, height, draw, comment, fmt="argb", view=None, frames=1):
         self.view = view
+        self.frames = frames  # sheet cells, laid left to right
         self.name = name  # archive entry name
         self.width = width
         self.height = height
@@ -45,31 +47,32 @@ class Picture:
 def pictures():
     out = []
 
-    def add(name, w, h, draw, comment, fmt="argb", view=None):
-        out.append(Picture(name, w, h, draw, comment, fmt, view))
+    def add(name, w, h, draw, comment, fmt="argb", view=None, frames=1):
+        out.append(Picture(name, w, h, draw, comment, fmt, view, frames))
 
     # The craft: 16 facings of 64 x 64, ground point (32, 40).
     for fig in craft.FIGURES:
         for variant, suffix in (("move", ""), ("hit", "_hit"), ("fire", "_fire")):
             add("tex/craft_%s%s#" % (fig, suffix), 1024, 64,
                 lambda d, f=fig, v=variant: craft.sheet(d, f, v),
-                "Craft %s, %s: 16 facings, frame k heads 236.25 - 22.5 k degrees" % (fig, variant))
+                "Craft %s, %s: 16 facings, frame k heads 236.25 - 22.5 k degrees" % (fig, variant), frames=16)
         add("tex/hud_%s#" % fig, 64, 64, lambda d, f=fig: craft.hud_badge(d, f),
             "Heads-up badge of figure %s" % fig)
         add("tex/special_%s#" % fig, 512, 32, lambda d, f=fig: pickups.special(d, f),
-            "Special of figure %s: a gem turning, 16 frames of 32 x 32" % fig)
-    add("tex/craft_dead#", 1024, 64, craft.dead_sheet, "The wrecked craft, turning and burning: 16 frames")
+            "Special of figure %s: a gem turning, 16 frames of 32 x 32" % fig, frames=16)
+    add("tex/craft_dead#", 1024, 64, craft.dead_sheet, "The wrecked craft, turning and burning: 16 frames", frames=16)
     # Enemies.
-    add("tex/enemy#", 1024, 64, creatures.enemy_sheet, "Enemy beetle: 16 facings of 64 x 64, frame k heads 225 - 22.5 k degrees")
-    add("tex/enemy_dead#", 1024, 64, creatures.enemy_dead_sheet, "Enemy beetle, beaten: 16 frames")
-    add("tex/sentry#", 1024, 64, creatures.sentry_sheet, "Sentry crystal: 16 frames turning")
-    add("tex/shot#", 64, 16, pickups.shot, "Craft shot: 4 frames of 16 x 16")
+    add("tex/enemy#", 1024, 64, creatures.enemy_sheet,
+        "Enemy beetle: 16 facings of 64 x 64, frame k heads 225 - 22.5 k degrees", frames=16)
+    add("tex/enemy_dead#", 1024, 64, creatures.enemy_dead_sheet, "Enemy beetle, beaten: 16 frames", frames=16)
+    add("tex/sentry#", 1024, 64, creatures.sentry_sheet, "Sentry crystal: 16 frames turning", frames=16)
+    add("tex/shot#", 64, 16, pickups.shot, "Craft shot: 4 frames of 16 x 16", frames=4)
     add("tex/shadow_round#", 64, 32, props.shadow_round, "Round ground shadow, centre (32, 16)")
     add("tex/shadow_square#", 64, 32, props.shadow_square, "Square ground shadow, centre (32, 16)")
     # Pick-ups: 16 frames of 32 x 32, ground point (16, 24).
-    add("tex/coin#", 512, 32, pickups.coin, "Coin turning: 16 frames")
-    add("tex/extralife#", 512, 32, pickups.extralife, "Extra life orb: 16 frames")
-    add("tex/health#", 512, 32, pickups.health, "Health capsule: 16 frames")
+    add("tex/coin#", 512, 32, pickups.coin, "Coin turning: 16 frames", frames=16)
+    add("tex/extralife#", 512, 32, pickups.extralife, "Extra life orb: 16 frames", frames=16)
+    add("tex/health#", 512, 32, pickups.health, "Health capsule: 16 frames", frames=16)
     # Props.
     add("tex/tree#", 64, 128, props.tree, "Jungle tree, ground point (32, 118)")
     add("tex/coral#", 64, 128, props.coral, "Coral tree, ground point (32, 118)")
@@ -88,18 +91,23 @@ def pictures():
     add("tex/memory_stone_done#", 64, 64, props.memory_stone_done, "Memory stone completed")
     for i in range(4):
         add("tex/memory_symbol%d#" % i, 32, 32, lambda d, k=i: props.memory_symbol(d, k),
-            "Memory symbol %d, centre (16, 34)" % i)
-    add("tex/bumper#", 512, 64, props.bumper, "Bumper post: 8 frames of 64 x 64, ground point (32, 40)")
-    add("tex/teleporter#", 1024, 64, props.teleporter, "Teleporter pad: 16 frames, ground point (32, 40)")
-    add("tex/teleporter_active#", 1024, 64, props.teleporter_active, "Teleporter sending: 16 frames")
-    add("tex/teleporter_target#", 1024, 32, props.teleporter_target, "Teleporter target: 16 frames of 64 x 32")
-    add("tex/goal#", 1024, 64, props.goal, "Level end beacon: 16 frames, ground point (32, 48)")
+            "Memory symbol %d, centre (16, 29)" % i)
+    add("tex/bumper#", 512, 64, props.bumper, "Bumper post: 8 frames of 64 x 64, ground point (32, 40)", frames=8)
+    add("tex/teleporter#", 1024, 64, props.teleporter, "Teleporter pad: 16 frames, ground point (32, 40)", frames=16)
+    add("tex/teleporter_active#", 1024, 64, props.teleporter_active, "Teleporter sending: 16 frames", frames=16)
+    add("tex/teleporter_target#", 1024, 32, props.teleporter_target,
+        "Teleporter target: 16 frames of 64 x 32, centre (32, 16)", frames=16)
+    add("tex/goal#", 1024, 64, props.goal, "Level end beacon: 16 frames, ground point (32, 48)", frames=16)
     # Floors.
     add("tex/floor_ice#", 128, 128, floors.ice, "Slippery floor, tiles seamlessly")
     add("tex/floor_mud#", 128, 128, floors.mud, "Sticky floor, tiles seamlessly")
     add("tex/floor_boost#", 64, 64, floors.boost, "Boost floor: arrows towards +v, repeat along v")
     add("tex/floor_oneway#", 64, 64, floors.oneway, "One-way floor: chevrons towards +v, repeat along v")
     add("tex/floor_stopper#", 64, 32, floors.stopper, "Stopper square on the floor, centre (32, 16)")
+    # Particle pictures: white, tinted by the effects (tools/partc/examples).
+    add("fx/spark#", 32, 32, sparks.spark, "Particle: soft round spark")
+    add("fx/puff#", 32, 32, sparks.puff, "Particle: soft puff of smoke")
+    add("fx/star#", 32, 32, sparks.star, "Particle: four-pointed glint")
     # Terrain and walls.
     add("tex/ground_jungle1#", 256, 256, lambda d: terrain.ground(d, "jungle", 1), "Jungle ground, seamless")
     add("tex/ground_jungle2#", 256, 256, lambda d: terrain.ground(d, "jungle", 2), "Jungle ground with earth")
@@ -140,7 +148,7 @@ def write(outdir, only=None):
 def main(argv):
     if len(argv) == 2 and argv[1] == "--list":
         for pic in pictures():
-            print("%s|%s|%d|%d|%s" % (pic.name, pic.file, pic.width, pic.height, pic.format))
+            print("%s|%s|%d|%d|%s|%d" % (pic.name, pic.file, pic.width, pic.height, pic.format, pic.frames))
         return 0
     if len(argv) >= 2:
         write(argv[1], set(argv[2:]))

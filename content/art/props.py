@@ -263,34 +263,40 @@ def memory_stone_done(doc):
 
 
 def memory_symbol(doc, index):
-    """A glowing glyph that shows in a stone's socket; centre (16, 34) puts it on the socket."""
+    """A glyph that shows in a stone's socket; centre (16, 29) puts it on the socket. The stone
+    and its symbol stand in one plane and are drawn in either order, so the symbol covers the
+    socket with an opaque disc whose edge is not smoothed: every pixel it draws is either solid or
+    not drawn at all (a half-covered pixel drawn before the stone would let the ground show
+    through). The glow round it is a particle effect."""
     colour, kind = SYMBOLS[index]
     cx, cy = 16, 13
-    doc.add(svg.circle(cx, cy, 9.5, colour, opacity=0.35))
+    crisp = 'shape-rendering="crispEdges"'
+    doc.add(svg.circle(cx, cy, 9.0, svg.INK, extra=crisp))
+    doc.add(svg.circle(cx, cy, 7.6, svg.dark(colour, 0.55), extra=crisp))
+    doc.add(svg.circle(cx, cy, 6.2, doc.radial([(0, svg.light(colour, 0.25)), (1, svg.dark(colour, 0.35))],
+                                               cx=0.5, cy=0.45, r=0.6)))
     if kind == "sun":
         rays = []
         for k in range(8):
             a = k * math.pi / 4
-            rays.append(svg.line(cx + 5.4 * math.cos(a), cy + 5.4 * math.sin(a), cx + 8 * math.cos(a),
-                                 cy + 8 * math.sin(a), svg.INK, 3.4))
-            rays.append(svg.line(cx + 5.4 * math.cos(a), cy + 5.4 * math.sin(a), cx + 8 * math.cos(a),
-                                 cy + 8 * math.sin(a), colour, 1.6))
+            rays.append(svg.line(cx + 3.2 * math.cos(a), cy + 3.2 * math.sin(a), cx + 5.6 * math.cos(a),
+                                 cy + 5.6 * math.sin(a), "#fff4d0", 1.4))
         doc.add("".join(rays))
-        doc.add(svg.circle(cx, cy, 4.4, doc.ball(colour), svg.INK, 1.6))
+        doc.add(svg.circle(cx, cy, 2.8, "#fff4d0", svg.INK, 0.8))
     elif kind == "leaf":
-        d = "M %d %d C %d %d %d %d %d %d C %d %d %d %d %d %d Z" % (cx, cy - 7, cx + 7, cy - 3, cx + 5, cy + 5, cx,
-                                                                   cy + 7, cx - 5, cy + 5, cx - 7, cy - 3, cx, cy - 7)
-        doc.add(svg.path(d, doc.ball(colour), svg.INK, 1.6))
-        doc.add(svg.line(cx, cy - 4, cx, cy + 6, svg.dark(colour, 0.4), 1.0))
+        d = "M %s %s C %s %s %s %s %s %s C %s %s %s %s %s %s Z" % tuple(
+            svg.fmt(v) for v in (cx, cy - 5, cx + 5, cy - 2, cx + 3.5, cy + 3.5, cx, cy + 5, cx - 3.5, cy + 3.5,
+                                 cx - 5, cy - 2, cx, cy - 5))
+        doc.add(svg.path(d, "#e8ffd8", svg.INK, 0.8))
+        doc.add(svg.line(cx, cy - 3, cx, cy + 4, svg.dark(colour, 0.3), 0.9))
     elif kind == "drop":
-        doc.add(svg.polygon([(cx, cy - 7.5), (cx + 7.5, cy), (cx, cy + 7.5), (cx - 7.5, cy)], doc.ball(colour),
-                            svg.INK, 1.6))
-        doc.add(svg.polygon([(cx, cy - 3.5), (cx + 3.5, cy), (cx, cy + 3.5), (cx - 3.5, cy)], svg.light(colour, 0.5)))
+        doc.add(svg.polygon([(cx, cy - 5.2), (cx + 5.2, cy), (cx, cy + 5.2), (cx - 5.2, cy)], "#e0f0ff", svg.INK, 0.8))
+        doc.add(svg.polygon([(cx, cy - 2.4), (cx + 2.4, cy), (cx, cy + 2.4), (cx - 2.4, cy)], colour))
     else:
-        star = [(cx + (7.5 if k % 2 == 0 else 3.2) * math.cos(-math.pi / 2 + k * math.pi / 5),
-                 cy + (7.5 if k % 2 == 0 else 3.2) * math.sin(-math.pi / 2 + k * math.pi / 5)) for k in range(10)]
-        doc.add(svg.polygon(star, doc.ball(colour), svg.INK, 1.6))
-    doc.add(svg.ellipse(cx - 2.5, cy - 3, 1.6, 1.0, "#ffffff", opacity=0.8))
+        star = [(cx + (5.4 if k % 2 == 0 else 2.3) * math.cos(-math.pi / 2 + k * math.pi / 5),
+                 cy + (5.4 if k % 2 == 0 else 2.3) * math.sin(-math.pi / 2 + k * math.pi / 5)) for k in range(10)]
+        doc.add(svg.polygon(star, "#fffbe0", svg.INK, 0.8))
+    doc.add(svg.ellipse(cx - 2.5, cy - 3.2, 1.5, 0.9, "#ffffff", opacity=0.7))
 
 
 # -- bumper ----------------------------------------------------------------------------------

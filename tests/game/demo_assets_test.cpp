@@ -1,10 +1,11 @@
 // The demo content is complete: every archive entry that "levels.xml" and "objects.xml" name is in
-// the archives beside the game with the type its prefix promises, the level selection's stage
-// pictures are there, and every sprite sheet cuts into whole frames the way its renderer record
-// says.
+// the archives beside the game with the type its prefix promises, so is every picture their
+// particle effects use, the level selection's stage pictures are there, and every sprite sheet
+// is cut into the frames its picture was drawn in, the way its renderer record says.
 
 #include "core/asset.h"
 #include "game_test_support.h"
+#include "render/particle_asset.h"
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -126,6 +128,26 @@ TEST_F(DemoAssets, EveryAssetTheDataNamesIsInTheArchive) {
         ASSERT_TRUE(core::AssetFindByName(name.c_str(), &guid)) << name << " is not in any archive";
         EXPECT_EQ(core::AssetGetType(guid), TypeOfPrefix(name)) << name;
     }
+    // The pictures the particle effects draw with.
+    for (const std::string& name : names) {
+        core::Guid guid;
+        if (TypeOfPrefix(name) != core::kAssetPart || !core::AssetFindByName(name.c_str(), &guid)) {
+            continue;
+        }
+        core::AssetBlock* block = core::assetLoad(guid, core::kAssetPart);
+        ASSERT_NE(block, nullptr) << name;
+        renderengine::render::PartEntryView view;
+        EXPECT_TRUE(renderengine::render::ParsePartEntry(block->Data(), block->dataSize, view)) << name;
+        for (int i = 0; i < view.count; ++i) {
+            for (const core::Guid& texture : view.descs[i].textures1) {
+                if (!texture.IsNull()) {
+                    EXPECT_EQ(core::AssetGetType(texture), core::kAssetTex)
+                        << name << " emitter " << i << " draws with a picture the archives lack";
+                }
+            }
+        }
+        core::AssetFreeBlock(block);
+    }
     // The level selection looks its stage pictures up by these names.
     for (const char* name : {"levelmenu_bg02_jungle.tga", "levelmenu_bg03_underwater.tga"}) {
         core::Guid guid;
@@ -184,12 +206,32 @@ std::vector<Sheet> SpriteSheets(xmlNodePtr root) {
     return sheets;
 }
 
-TEST_F(DemoAssets, SpriteSheetsCutIntoWholeFrames) {
+// The frames each picture was drawn in, by entry name, from the art generator's list
+// (name|file|width|height|format|frames).
+std::map<std::string, int> DrawnFrames() {
+    std::map<std::string, int> frames;
+    std::ifstream in(std::string(KB_CONTENT_BUILD_DIR) + "/art/pictures.list");
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t bar = line.rfind('|');
+        if (bar != std::string::npos) {
+            frames[line.substr(0, line.find('|'))] = std::atoi(line.c_str() + bar + 1);
+        }
+    }
+    return frames;
+}
+
+TEST_F(DemoAssets, SpriteSheetsCutIntoTheFramesTheirPicturesHave) {
     xmlNodePtr root = Root("objects.xml");
     ASSERT_NE(root, nullptr);
     const std::vector<Sheet> sheets = SpriteSheets(root);
     ASSERT_GT(sheets.size(), 20u);
+    const std::map<std::string, int> drawn = DrawnFrames();
+    ASSERT_GT(drawn.size(), 50u);
     for (const Sheet& sheet : sheets) {
+        const auto found = drawn.find(sheet.name);
+        ASSERT_NE(found, drawn.end()) << sheet.name << " is not a picture of the art generator";
+        EXPECT_EQ(sheet.columns * sheet.rows, found->second) << sheet.name;
         core::Guid guid;
         ASSERT_TRUE(core::AssetFindByName(sheet.name.c_str(), &guid)) << sheet.name;
         std::uint32_t width = 0, height = 0;

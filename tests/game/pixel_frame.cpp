@@ -2,6 +2,7 @@
 
 #include "platform/d3d/d3d_backend.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -65,6 +66,63 @@ int PixelFrame::DifferingPixels(const PixelFrame& other, int x, int y, int reach
         }
     }
     return count;
+}
+
+int PixelFrame::DifferingPixelsFrom(const PixelFrame& other, int x, int y, int ox, int oy, int reach) const {
+    int count = 0;
+    for (int dy = -reach; dy <= reach; ++dy) {
+        for (int dx = -reach; dx <= reach; ++dx) {
+            const std::uint32_t a = Pixel(x + dx, y + dy);
+            const std::uint32_t b = other.Pixel(ox + dx, oy + dy);
+            for (int shift : {16, 8, 0}) {
+                const int d = static_cast<int>((a >> shift) & 0xFFu) - static_cast<int>((b >> shift) & 0xFFu);
+                if (d > 24 || d < -24) {
+                    ++count;
+                    break;
+                }
+            }
+        }
+    }
+    return count;
+}
+
+std::uint32_t MeanPixel(const PixelFrame& frame, int x, int y, int reach) {
+    int sums[3] = {0, 0, 0};
+    int count = 0;
+    for (int dy = -reach; dy <= reach; ++dy) {
+        for (int dx = -reach; dx <= reach; ++dx) {
+            const std::uint32_t p = frame.Pixel(x + dx, y + dy);
+            sums[0] += static_cast<int>((p >> 16) & 0xFFu);
+            sums[1] += static_cast<int>((p >> 8) & 0xFFu);
+            sums[2] += static_cast<int>(p & 0xFFu);
+            ++count;
+        }
+    }
+    return static_cast<std::uint32_t>(sums[0] / count) << 16 |
+           static_cast<std::uint32_t>(sums[1] / count) << 8 | static_cast<std::uint32_t>(sums[2] / count);
+}
+
+ScreenRect ScreenRect::Union(const ScreenRect& other) const {
+    if (other.Empty()) {
+        return *this;
+    }
+    if (Empty()) {
+        return other;
+    }
+    return {std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
+            std::max(bottom, other.bottom)};
+}
+
+ScreenRect PixelFrame::ChangedRect(const PixelFrame& other, const ScreenRect& window) const {
+    ScreenRect changed;
+    for (int y = window.top; y <= window.bottom; ++y) {
+        for (int x = window.left; x <= window.right; ++x) {
+            if ((Pixel(x, y) & 0xFFFFFFu) != (other.Pixel(x, y) & 0xFFFFFFu)) {
+                changed = changed.Union({x, y, x, y});
+            }
+        }
+    }
+    return changed;
 }
 
 } // namespace gametest

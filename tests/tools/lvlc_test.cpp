@@ -147,7 +147,7 @@ TEST_F(Lvlc, AMapCompilesAndInfoReadsItBackThroughTheGamesReader) {
     char expected[512];
     std::snprintf(expected, sizeof(expected),
                   "size 4 3\nstart 16 16\nheights %08x\nflags %08x\nobjects 6\n"
-                  "object 23 48 48 10 0\nobject 23 16 80 10 0\nobject 23 48 80 15 0\n"
+                  "object 23 48 48 8 0\nobject 23 16 80 2 0\nobject 23 48 80 5 0\n"
                   "object 3 80 64 0 0\nobject 9 96 64 2 4\nobject 77 100 6 255 0\n",
                   core::Crc32Buffer(heights.data(), heights.size()),
                   core::Crc32Buffer(flags.data(), flags.size()));

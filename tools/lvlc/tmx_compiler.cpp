@@ -566,12 +566,11 @@ private:
         }
         for (long long z = 0; z < height_; ++z) {
             for (long long x = 0; x < width_; ++x) {
-                const int style = walls_[MapIndex(x, z)];
-                if (style < 0) {
+                if (!WallAt(x, z)) {
                     continue;
                 }
-                const int mask = (WallAt(x - 1, z) ? 1 : 0) | (WallAt(x, z - 1) ? 4 : 0) |
-                                 ((style & 1) != 0 ? 8 : 0) | ((style & 2) != 0 ? 2 : 0);
+                const int mask = (WallAt(x - 1, z) ? 1 : 0) | (WallAt(x + 1, z) ? 2 : 0) |
+                                 (WallAt(x, z - 1) ? 4 : 0) | (WallAt(x, z + 1) ? 8 : 0);
                 LevelObjectRecord wall;
                 wall.type = kWallType;
                 wall.x = static_cast<std::int16_t>(x * kWorldCell + kWorldCell / 2);

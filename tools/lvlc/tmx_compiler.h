@@ -10,10 +10,11 @@
 //   "height"      tile layer, optional: a tile's int property `height` (-128..127, steps of
 //                 13.07 units) raises its cell flat to that height; a corner shared by painted
 //                 cells takes the highest of them, a corner without one stays at 0
-//   "walls"       tile layer, optional: a wall stands on every cell with a tile; a face towards
-//                 a neighbouring wall (to the left, or below on the map) is left out; the tile's
-//                 int property `wallStyle`
-//                 (0-3) picks the upper texture rows of the -x face (bit 0) and the -z face (bit 1)
+//   "walls"       tile layer, optional: a wall stands on every cell with a tile; its mask (the
+//                 record's variant) says which neighbours are walls too: 1 at -x, 2 at +x, 4 at
+//                 -z, 8 at +z. The game leaves out the faces towards -x and -z neighbours and cuts
+//                 the faces and the top from the wall texture by it, so runs of walls join. The
+//                 tile's int property `wallStyle` (0-3) is checked and otherwise has no effect
 //   object layers any number, any names: each object is a level object at its centre; its
 //                 editorID comes from its own property `editorID` or from its type's default in
 //                 the object types file; `variant` (0-255) and `shapeType` (0-9) likewise

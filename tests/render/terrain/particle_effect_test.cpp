@@ -207,7 +207,8 @@ TEST_F(EffectTest, CompilerExamples) {
         std::int32_t mode;
         int maxLive;
         int totalLimit; // 0: none
-    } cases[] = {{"burst.ptxt", 1, 40, 40}, {"trail.ptxt", 2, 60, 0}, {"glow.ptxt", 1, 4, 0}};
+    } cases[] = {{"burst.ptxt", 1, 24, 24}, {"trail.ptxt", 2, 60, 0},  {"glow.ptxt", 1, 4, 0},
+                 {"hit.ptxt", 1, 10, 10},   {"sparkle.ptxt", 1, 7, 7}, {"teleport.ptxt", 1, 30, 30}};
     std::uint32_t word = 0x900;
     for (const auto& c : cases) {
         const core::Guid guid = fxtest::MakeGuid(++word);
