@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/main_window.h"
+#include "app/splash.h"
 #include "app/stopwatch.h"
 #include "core/asset.h"
 #include "core/comserv.h"
@@ -198,9 +199,11 @@ bool ToggleFullscreen() {
 }
 
 int WinMain(HINSTANCE instance, HINSTANCE, char*, int) {
-    // splash: SplashCreate(instance).
+    // The splash picks its picture at random, so the generator is seeded before it.
+    platform::srand(GetTickCount());
+    SplashCreate(instance);
     const bool ok = AppCreate(instance);
-    // splash: destroy the splash window and its bitmap.
+    SplashDestroy();
     if (ok) {
         MainLoop();
         AppShutdown();

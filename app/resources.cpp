@@ -47,6 +47,6 @@ constexpr platform::IconResource kIcons[] = {
 } // namespace
 
 const platform::ModuleResources& GameResources() {
-    static const platform::ModuleResources resources{kStrings, kIcons};
+    static const platform::ModuleResources resources{kStrings, kIcons, BitmapResourceTable()};
     return resources;
 }

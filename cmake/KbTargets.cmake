@@ -1,7 +1,8 @@
 # Shared build settings and helpers for the project's own targets.
 #
 #   kb_library(NAME DIR [DEPS ...])  static library from DIR/*.cpp (not recursive)
-#   kb_test(NAME SOURCES ... [LIBS ...] [LABELS ...])  a GoogleTest executable run by ctest
+#   kb_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [LOCK resource])  a GoogleTest executable run
+#       by ctest; with LOCK its tests never run at the same time as other tests holding that lock
 #
 # Warnings are errors in our own code. Floating point stays exact: no
 # contraction into fused multiply-adds, no fast-math.
@@ -42,14 +43,18 @@ function(kb_library name dir)
 endfunction()
 
 function(kb_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   kb_apply_settings(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set(lock)
+  if(ARG_LOCK)
+    set(lock RESOURCE_LOCK ${ARG_LOCK})
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "KB_BIN_DIR=${KB_BIN_DIR};KB_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "KB_BIN_DIR=${KB_BIN_DIR};KB_SOURCE_DIR=${CMAKE_SOURCE_DIR}" ${lock}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

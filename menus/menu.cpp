@@ -5,6 +5,9 @@
 #include "core/wide_text.h"
 #include "menus/button.h"
 #include "menus/check_box.h"
+#include "menus/combo_box.h"
+#include "menus/edit_box.h"
+#include "menus/list_box.h"
 #include "menus/menu_description.h"
 #include "menus/menu_items.h"
 #include "menus/menu_manager.h"
@@ -197,8 +200,50 @@ void CMenu::BuildItem(const TItemBase& item) {
             made = control;
         }
         takesEnabled = true;
+    } else if (item.type == "EDIT") {
+        const auto* editRecord = dynamic_cast<const TItemEdit*>(&item);
+        if (editRecord == nullptr) {
+            return;
+        }
+        CEditBox* control = nullptr;
+        if (AddEditBox(item.id, text.c_str(), record->posX, record->posY, record->sizeX, record->sizeY,
+                       &control) == S_OK) {
+            std::string names[9] = {record->element0, editRecord->element1};
+            for (std::size_t slot = 2; slot < 9; ++slot) {
+                names[slot] = editRecord->elements[slot - 2];
+            }
+            SetElements(*control, names, 9);
+            made = control;
+        }
+    } else if (item.type == "LISTBOX" || item.type == "COMBOBOX") {
+        const auto* boxRecord = dynamic_cast<const TItemComboBox*>(&item);
+        if (boxRecord == nullptr) {
+            return;
+        }
+        const std::string names[4] = {record->element0, boxRecord->element1, boxRecord->element2,
+                                      boxRecord->element3};
+        if (item.type == "LISTBOX") {
+            CListBox* control = nullptr;
+            if (AddListBox(item.id, record->posX, record->posY, record->sizeX, record->sizeY, &control) ==
+                S_OK) {
+                AddEntries(*control, boxRecord->entries);
+                SetElements(*control, names, 4);
+                SetElements(control->GetScrollBar(), boxRecord->scrollBar, 4);
+                made = control;
+            }
+        } else {
+            CComboBox* control = nullptr;
+            if (AddComboBox(item.id, record->posX, record->posY, record->sizeX, record->sizeY, &control) ==
+                S_OK) {
+                AddEntries(*control, boxRecord->entries);
+                SetElements(*control, names, 4);
+                SetElements(control->GetScrollBar(), boxRecord->scrollBar, 4);
+                made = control;
+            }
+        }
+        takesTooltip = false;
     }
-    // "EDIT", "LISTBOX" and "COMBOBOX" make no control here; neither does any other keyword.
+    // Any other keyword makes no control.
     if (made == nullptr) {
         return;
     }
@@ -211,6 +256,12 @@ void CMenu::BuildItem(const TItemBase& item) {
     made->blendRate = item.fade;
     if (takesTooltip && buttonRecord != nullptr) {
         made->tooltipText = core::StringToWide(buttonRecord->tooltipText);
+    }
+}
+
+template <typename Box> void CMenu::AddEntries(Box& box, const std::vector<std::string>& entries) {
+    for (const std::string& entry : entries) {
+        box.AddItem(core::StringToWide(entry).c_str());
     }
 }
 
@@ -356,6 +407,69 @@ HRESULT CMenu::AddSlider(std::uint32_t controlId, std::int32_t x, std::int32_t y
     return S_OK;
 }
 
+HRESULT CMenu::AddEditBox(std::uint32_t controlId, const char16_t* text, std::int32_t x, std::int32_t y,
+                          std::int32_t width, std::int32_t height, CEditBox** out) {
+    auto* control = new (std::nothrow) CEditBox(this);
+    if (out != nullptr) {
+        *out = nullptr;
+    }
+    if (control == nullptr) {
+        return E_OUTOFMEMORY;
+    }
+    if (const HRESULT result = Adopt(control, controlId); result != S_OK) {
+        return result;
+    }
+    Place(*control, x, y, width, height);
+    control->isDefault = 0;
+    control->SetText(text, false);
+    if (out != nullptr) {
+        *out = control;
+    }
+    return S_OK;
+}
+
+HRESULT CMenu::AddListBox(std::uint32_t controlId, std::int32_t x, std::int32_t y, std::int32_t width,
+                          std::int32_t height, CListBox** out) {
+    auto* control = new (std::nothrow) CListBox(this);
+    if (out != nullptr) {
+        *out = nullptr;
+    }
+    if (control == nullptr) {
+        return E_OUTOFMEMORY;
+    }
+    if (const HRESULT result = Adopt(control, controlId); result != S_OK) {
+        return result;
+    }
+    Place(*control, x, y, width, height);
+    control->SetStyle(0);
+    control->isDefault = 0;
+    if (out != nullptr) {
+        *out = control;
+    }
+    return S_OK;
+}
+
+HRESULT CMenu::AddComboBox(std::uint32_t controlId, std::int32_t x, std::int32_t y, std::int32_t width,
+                           std::int32_t height, CComboBox** out) {
+    auto* control = new (std::nothrow) CComboBox(this);
+    if (out != nullptr) {
+        *out = nullptr;
+    }
+    if (control == nullptr) {
+        return E_OUTOFMEMORY;
+    }
+    if (const HRESULT result = Adopt(control, controlId); result != S_OK) {
+        return result;
+    }
+    Place(*control, x, y, width, height);
+    control->hotKey = 0;
+    control->isDefault = 0;
+    if (out != nullptr) {
+        *out = control;
+    }
+    return S_OK;
+}
+
 void CMenu::SetSize(std::int32_t newWidth, std::int32_t newHeight) {
     width = newWidth;
     height = newHeight;
@@ -484,7 +598,8 @@ bool CMenu::MsgProc(HWND, UINT message, WPARAM wParam, LPARAM lParam, float x, f
         }
         CControl* hit = GetControlAtPoint(point);
         if (hit != nullptr && hit->GetEnabled()) {
-            if (hit->HandleMouse(message, point, wParam, lParam)) {
+            // The focused control has had this message already; a second offer would repeat it.
+            if (hit != ownFocus && hit->HandleMouse(message, point, wParam, lParam)) {
                 return true;
             }
         } else if (message == WM_LBUTTONDOWN) {
@@ -547,6 +662,15 @@ void CMenu::DrawRect(const RECT& rect, const ColorArgb colors[4]) {
                         static_cast<float>(static_cast<std::int64_t>(screen.right) - screen.left),
                         static_cast<float>(static_cast<std::int64_t>(screen.bottom) - screen.top), colors,
                         core::Guid{}, nullptr);
+}
+
+void CMenu::UnscaleRect(RECT& rect) const {
+    const float toDesignX = 1.0f / scaleX;
+    const float toDesignY = 1.0f / scaleY;
+    rect = RECT{TruncateToInt(static_cast<float>(rect.left) * toDesignX),
+                TruncateToInt(static_cast<float>(rect.top) * toDesignY),
+                TruncateToInt(static_cast<float>(rect.right) * toDesignX),
+                TruncateToInt(static_cast<float>(rect.bottom) * toDesignY)};
 }
 
 void CMenu::Render(float elapsed) {

@@ -25,6 +25,9 @@ class CButton;
 class CCheckBox;
 class CRadioButton;
 class CSlider;
+class CEditBox;
+class CListBox;
+class CComboBox;
 class TItemBase;
 
 // The page's background quad: not a control, but it takes part in the fade transition.
@@ -96,6 +99,14 @@ public:
     HRESULT AddSlider(std::uint32_t controlId, std::int32_t x, std::int32_t y, std::int32_t width,
                       std::int32_t height, std::int32_t minimum, std::int32_t maximum, std::int32_t value,
                       CSlider** out = nullptr);
+    // The text is set last, not selected.
+    HRESULT AddEditBox(std::uint32_t controlId, const char16_t* text, std::int32_t x, std::int32_t y,
+                       std::int32_t width, std::int32_t height, CEditBox** out = nullptr);
+    // Single selection.
+    HRESULT AddListBox(std::uint32_t controlId, std::int32_t x, std::int32_t y, std::int32_t width,
+                       std::int32_t height, CListBox** out = nullptr);
+    HRESULT AddComboBox(std::uint32_t controlId, std::int32_t x, std::int32_t y, std::int32_t width,
+                        std::int32_t height, CComboBox** out = nullptr);
 
     // Element layers in design pixels: offset by the background's position, scaled to the back
     // buffer. Nothing when the layer's current alpha is 0.
@@ -103,6 +114,8 @@ public:
     void DrawText(const char16_t* text, CElement& element, const RECT& rect);
     // An untextured rectangle with four corner colours.
     void DrawRect(const RECT& rect, const renderengine::render::ColorArgb colors[4]);
+    // Back-buffer pixels to design pixels: each edge times 1 / the scale of its axis, truncated.
+    void UnscaleRect(RECT& rect) const;
 
     // Mode 1: every control and the background take their in-effect; mode 2: their out-effect;
     // any other mode deletes the effects.
@@ -144,6 +157,8 @@ private:
     void InitDefaultElements();
     void BuildItem(const TItemBase& item);
     void SetElements(CControl& control, const std::string* names, std::size_t count);
+    // A list or combo box's entries, in file order.
+    template <typename Box> void AddEntries(Box& box, const std::vector<std::string>& entries);
     RECT ToScreen(const RECT& rect) const;
 
     MenuId id = 0;

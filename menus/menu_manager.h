@@ -65,9 +65,11 @@ public:
     const std::vector<CMenu*>& LiveMenus() const { return menus_; }
     renderengine::render::Camera2D& GetCamera() { return camera_; }
 
-    // The clock of the transitions: the shared stopwatch unless another is given (null: the
-    // shared one again). The watch is not owned.
+    // The clock of the transitions and of the edit boxes' carets: the shared stopwatch unless
+    // another is given (null: the shared one again). The watch is not owned.
     void SetClock(const Stopwatch* watch) { clock_ = watch; }
+    // Absolute seconds of that clock.
+    double AbsoluteSeconds() const { return Now(); }
 
 private:
     // Counts nested calls that may reach a listener; removed menus wait until the outermost ends.

@@ -11,6 +11,7 @@ namespace {
 // The clipboard's state while it is open, and the text kept in the process.
 struct Clipboard {
     bool open = false;
+    bool inProcess = false;      // never the desktop's
     HGLOBAL pending = nullptr;   // set while open, published at close
     HGLOBAL handedOut = nullptr; // the last GetClipboardData block, freed at close
     std::u16string local;
@@ -72,7 +73,8 @@ HGLOBAL GetClipboardData(UINT format) {
         return nullptr;
     }
     std::u16string text = clipboard.local;
-    if (platform::WindowSystem::Get().HasVideo() && SDL_HasClipboardText() == SDL_TRUE) {
+    if (!clipboard.inProcess && platform::WindowSystem::Get().HasVideo() &&
+        SDL_HasClipboardText() == SDL_TRUE) {
         if (char* utf8 = SDL_GetClipboardText(); utf8 != nullptr) {
             text = WideFromUtf8(utf8);
             SDL_free(utf8);
@@ -90,6 +92,14 @@ HGLOBAL GetClipboardData(UINT format) {
     return clipboard.handedOut;
 }
 
+namespace platform {
+
+void KeepClipboardInProcess(bool keep) {
+    State().inProcess = keep;
+}
+
+} // namespace platform
+
 BOOL CloseClipboard() {
     Clipboard& clipboard = State();
     if (!clipboard.open) {
@@ -106,7 +116,7 @@ BOOL CloseClipboard() {
             GlobalUnlock(clipboard.pending);
         }
         clipboard.local = text;
-        if (platform::WindowSystem::Get().HasVideo()) {
+        if (!clipboard.inProcess && platform::WindowSystem::Get().HasVideo()) {
             text.push_back(0);
             SDL_SetClipboardText(platform::Utf8FromWide(text.c_str()).c_str());
         }

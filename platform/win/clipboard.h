@@ -16,3 +16,11 @@ BOOL EmptyClipboard();
 HGLOBAL GetClipboardData(UINT format);
 // Takes ownership of the block (a terminated UTF-16 text).
 HGLOBAL SetClipboardData(UINT format, HGLOBAL data);
+
+namespace platform {
+
+// Keeps the clipboard's text inside the process even when there is a display (a clipboard of
+// the program's own, for tests); false links it to the desktop's clipboard again.
+void KeepClipboardInProcess(bool keep);
+
+} // namespace platform

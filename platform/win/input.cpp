@@ -8,6 +8,22 @@ std::int16_t GetKeyState(int virtualKey) {
     return WindowSystem::Get().Keys().Get(virtualKey);
 }
 
+BOOL GetKeyboardState(BYTE* keys) {
+    if (keys == nullptr) {
+        return FALSE;
+    }
+    WindowSystem::Get().Keys().CopyTo(keys);
+    return TRUE;
+}
+
+BOOL SetKeyboardState(const BYTE* keys) {
+    if (keys == nullptr) {
+        return FALSE;
+    }
+    WindowSystem::Get().Keys().CopyFrom(keys);
+    return TRUE;
+}
+
 HWND SetCapture(HWND window) {
     WindowSystem& system = WindowSystem::Get();
     HWND previous = system.capture;
@@ -107,8 +123,19 @@ BOOL ClipCursor(const RECT* rect) {
     return TRUE;
 }
 
+namespace {
+
+UINT g_caretBlinkTime = 530;
+
+} // namespace
+
 UINT GetCaretBlinkTime() {
-    return 530;
+    return g_caretBlinkTime;
+}
+
+BOOL SetCaretBlinkTime(UINT milliseconds) {
+    g_caretBlinkTime = milliseconds;
+    return TRUE;
 }
 
 BOOL SystemParametersInfoW(UINT action, UINT, void* param, UINT) {

@@ -71,4 +71,16 @@ void KeyboardState::SetToggled(int virtualKey, bool toggled) {
     key = toggled ? static_cast<std::uint8_t>(key | kToggled) : static_cast<std::uint8_t>(key & ~kToggled);
 }
 
+void KeyboardState::CopyTo(std::uint8_t* keys) const {
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+        keys[i] = keys_[i];
+    }
+}
+
+void KeyboardState::CopyFrom(const std::uint8_t* keys) {
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+        keys_[i] = static_cast<std::uint8_t>(keys[i] & (kDown | kToggled));
+    }
+}
+
 } // namespace platform

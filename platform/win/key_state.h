@@ -18,6 +18,9 @@ public:
     // Bit 15 (the result is negative) while the key is down, bit 0 when toggled.
     std::int16_t Get(int virtualKey) const;
     void SetToggled(int virtualKey, bool toggled);
+    // The whole table as 256 bytes (bit 7 down, bit 0 toggled), and back.
+    void CopyTo(std::uint8_t* keys) const;
+    void CopyFrom(const std::uint8_t* keys);
     void Clear() { keys_.fill(0); }
 
 private:

@@ -110,7 +110,56 @@ HCURSOR LoadCursorW(HINSTANCE instance, const char16_t* name) {
     return nullptr;
 }
 
-HGDIOBJ GetStockObject(int object) {
-    static int blackBrush = 0;
-    return object == BLACK_BRUSH ? &blackBrush : nullptr;
+namespace {
+
+char16_t UpperAscii(char16_t c) {
+    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+}
+
+bool SameResourceName(const char16_t* a, const char16_t* b) {
+    if (a == nullptr || b == nullptr) {
+        return false;
+    }
+    std::size_t i = 0;
+    for (; a[i] != 0 && b[i] != 0; ++i) {
+        if (UpperAscii(a[i]) != UpperAscii(b[i])) {
+            return false;
+        }
+    }
+    return a[i] == b[i];
+}
+
+const platform::BitmapResource* FindBitmap(HINSTANCE instance, const char16_t* name) {
+    if (instance == nullptr || instance->resources == nullptr || name == nullptr || IsResourceNumber(name)) {
+        return nullptr;
+    }
+    for (const platform::BitmapResource& entry : instance->resources->bitmaps) {
+        if (entry.pixels != nullptr && entry.width > 0 && entry.height > 0 &&
+            SameResourceName(entry.name, name)) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+HRSRC FindResourceW(HMODULE module, const char16_t* name, const char16_t* type) {
+    if (type != RT_BITMAP) {
+        return nullptr;
+    }
+    // The handle is the table entry itself; nothing reads through it outside this file.
+    const platform::BitmapResource* entry = FindBitmap(module, name);
+    return reinterpret_cast<HRSRC>(const_cast<platform::BitmapResource*>(entry));
+}
+
+HANDLE LoadImageW(HINSTANCE instance, const char16_t* name, UINT type, int, int, UINT) {
+    if (type != IMAGE_BITMAP) {
+        return nullptr;
+    }
+    const platform::BitmapResource* entry = FindBitmap(instance, name);
+    if (entry == nullptr) {
+        return nullptr;
+    }
+    return CreateBitmap(entry->width, entry->height, 1, 32, entry->pixels);
 }

@@ -39,6 +39,12 @@ struct HWND__ {
     int reportedWidth = -1; // client size of the last WM_SIZE sent or queued
     int reportedHeight = -1;
     platform::EventTranslator translator;
+    // The paint surface of BeginPaint (0x00RRGGBB, rows from the top); painted once EndPaint kept
+    // a picture.
+    std::vector<std::uint32_t> surface;
+    int surfaceWidth = 0;
+    int surfaceHeight = 0;
+    bool painted = false;
 };
 
 namespace platform {

@@ -1,7 +1,7 @@
 // libFuzzer target: the input is a "menu.xml". It is read into the description store, then every
 // page is built, shown, added as an overlay, driven through a transition, clicked, hovered, typed
-// at and drawn on the recording device. Any crash, sanitizer report or runaway allocation is a
-// finding.
+// at (keys and characters, the clipboard included) and drawn on the recording device. Any crash, sanitizer
+// report or runaway allocation is a finding.
 
 #include "app/application.h"
 #include "app/stopwatch.h"
@@ -89,9 +89,15 @@ void Drive(menusystem::CMenuManager& manager, menusystem::CMenu* menu) {
         }
     }
     for (WPARAM key :
-         {WPARAM{VK_SPACE}, WPARAM{VK_LEFT}, WPARAM{VK_END}, WPARAM{VK_PRIOR}, WPARAM{VK_ESCAPE}}) {
+         {WPARAM{VK_SPACE}, WPARAM{VK_LEFT}, WPARAM{VK_END}, WPARAM{VK_PRIOR}, WPARAM{VK_F4}, WPARAM{VK_DOWN},
+          WPARAM{VK_DELETE}, WPARAM{VK_INSERT}, WPARAM{VK_RETURN}, WPARAM{VK_ESCAPE}}) {
         manager.MsgProc(nullptr, WM_KEYDOWN, key, 0, 0.0f, 0.0f);
         manager.MsgProc(nullptr, WM_KEYUP, key, 0, 0.0f, 0.0f);
+    }
+    // Characters for a focused edit box: typing, select all, copy, cut, paste, Backspace, Enter.
+    for (WPARAM code : {WPARAM{'a'}, WPARAM{1}, WPARAM{3}, WPARAM{24}, WPARAM{22}, WPARAM{22}, WPARAM{8},
+                        WPARAM{13}, WPARAM{0x263A}}) {
+        manager.MsgProc(nullptr, WM_CHAR, code, 0, 0.0f, 0.0f);
     }
 }
 

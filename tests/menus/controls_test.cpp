@@ -226,12 +226,14 @@ TEST_F(MenuBuild, KeywordAndRecordChooseTheControl) {
         int type;           // the control's type, or -1 for none
         bool needsButton;   // any record but a static one
         const char* onlyOn; // the one node name that works, or null
+        const char* alsoOn; // a second node name that works, or null
     };
     const Keyword keywords[] = {
-        {"STATIC", 1, false, nullptr},     {"BUTTON", 0, true, nullptr},     {"CHECKBOX", 2, true, nullptr},
-        {"RADIOBUTTON", 3, true, nullptr}, {"SLIDER", 5, false, "Slider"},   {"EDIT", -1, false, nullptr},
-        {"LISTBOX", -1, false, nullptr},   {"COMBOBOX", -1, false, nullptr}, {"button", -1, false, nullptr},
-        {"STATIC ", -1, false, nullptr},
+        {"STATIC", 1, false, nullptr, nullptr},       {"BUTTON", 0, true, nullptr, nullptr},
+        {"CHECKBOX", 2, true, nullptr, nullptr},      {"RADIOBUTTON", 3, true, nullptr, nullptr},
+        {"SLIDER", 5, false, "Slider", nullptr},      {"EDIT", 6, false, "Edit", nullptr},
+        {"LISTBOX", 8, false, "ListBox", "ComboBox"}, {"COMBOBOX", 4, false, "ListBox", "ComboBox"},
+        {"button", -1, false, nullptr, nullptr},      {"STATIC ", -1, false, nullptr, nullptr},
     };
     std::string xml = "<Menus><Menu name=\"all\"><Item>";
     for (const char* node : nodes) {
@@ -246,8 +248,9 @@ TEST_F(MenuBuild, KeywordAndRecordChooseTheControl) {
     for (const char* node : nodes) {
         for (const Keyword& k : keywords) {
             int expected = k.type;
-            if ((k.needsButton && std::string(node) == "Static") ||
-                (k.onlyOn != nullptr && node != std::string(k.onlyOn))) {
+            const bool onAllowedNode = k.onlyOn == nullptr || node == std::string(k.onlyOn) ||
+                                       (k.alsoOn != nullptr && node == std::string(k.alsoOn));
+            if ((k.needsButton && std::string(node) == "Static") || !onAllowedNode) {
                 expected = -1;
             }
             const menusystem::CControl* control =
@@ -264,6 +267,9 @@ TEST_F(MenuBuild, EnabledAndTooltipReachOnlyTheControlsThatTakeThem) {
         <Slider name="s" type="SLIDER" enabled="0" min="10" max="20" tooltiptext="slide"/>
         <CheckBox name="c" type="CHECKBOX" enabled="0" tooltiptext="tick"/>
         <Button name="st" type="STATIC" enabled="0" tooltiptext="none"/>
+        <Edit name="e" type="EDIT" enabled="0" tooltiptext="type"/>
+        <ListBox name="l" type="LISTBOX" enabled="0" tooltiptext="pick"/>
+        <ComboBox name="co" type="COMBOBOX" enabled="0" tooltiptext="open"/>
         </Item></Menu></Menus>)");
     CMenu* menu = Show("m");
     ASSERT_NE(menu, nullptr);
@@ -272,8 +278,9 @@ TEST_F(MenuBuild, EnabledAndTooltipReachOnlyTheControlsThatTakeThem) {
         bool enabled;
         const char16_t* tooltip;
     };
-    for (const Case& c : {Case{"b", false, u"press"}, Case{"s", false, u"slide"}, Case{"c", true, u"tick"},
-                          Case{"st", true, u""}}) {
+    for (const Case& c :
+         {Case{"b", false, u"press"}, Case{"s", false, u"slide"}, Case{"c", true, u"tick"},
+          Case{"st", true, u""}, Case{"e", true, u"type"}, Case{"l", true, u""}, Case{"co", true, u""}}) {
         menusystem::CControl* control = menu->GetControl(Id(c.name));
         ASSERT_NE(control, nullptr) << c.name;
         EXPECT_EQ(control->GetEnabled(), c.enabled) << c.name;
