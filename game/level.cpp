@@ -1,5 +1,6 @@
 #include "game/level.h"
 
+#include "core/crc32.h"
 #include "core/trace.h"
 #include "game/level_grid.h"
 #include "game/objects/deko_memory.h"
@@ -8,6 +9,7 @@
 #include "game/objects/enemy_respawn.h"
 #include "game/objects/object_database.h"
 #include "game/objects/player.h"
+#include "game/objects/shot_base.h"
 #include "game/objects/vec3_math.h"
 #include "game/objects/wall.h"
 #include "game/objects/wall_batch.h"
@@ -51,6 +53,53 @@ bool PassesBlockingExemption(std::int32_t action) {
         return false;
     }
 }
+
+// Shots pass these objects by.
+bool IsShotTransparent(std::int32_t action) {
+    switch (action) {
+    case gio::kCollNothing:
+    case gio::kCollSticky:
+    case gio::kCollSlippery:
+    case gio::kCollOneway:
+    case gio::kCollTeleport:
+    case gio::kCollBoost:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The circle pre-test of the touch and move tests: the ground distance of the object from the
+// centre within both radii and their slack.
+bool WithinReach(const BaseObject& object, const Level::Vec3& centre, float radius) {
+    const float reach = object.radius + kPreTestSlack + radius + kPreTestSlack;
+    return gio::GroundDistanceSquared(object.position, centre) <= reach * reach;
+}
+
+// The squared ground-plane distance from a point to the segment a..b.
+float SegmentDistanceSquared(const Level::Vec3& a, const Level::Vec3& b, const Level::Vec3& point) {
+    const float sx = b.x - a.x;
+    const float sz = b.z - a.z;
+    const float length2 = sx * sx + sz * sz;
+    float t = length2 > 0.0f ? ((point.x - a.x) * sx + (point.z - a.z) * sz) / length2 : 0.0f;
+    t = std::clamp(t, 0.0f, 1.0f);
+    const float dx = a.x + sx * t - point.x;
+    const float dz = a.z + sz * t - point.z;
+    return dx * dx + dz * dz;
+}
+
+const std::uint32_t kCoinName = core::Crc32String("Coin");
+const std::uint32_t kExtraLifeName = core::Crc32String("ExtraLife");
+// Damage of a destroyable object hit by a shot that the player did not fire.
+constexpr float kForeignShotDamage = 10.0f;
+// Shots beyond every hit.
+constexpr float kFarthestShotHit = 100000000.0f;
+// Boxes of destroyable objects and switches are grown by this much for shots.
+constexpr float kShotGrow = 48.0f;
+// A shot's segment lies in the ground plane, where a box's faces have no height: they are given
+// this much either side of it, so that a shot crossing a face hits it even when its step is
+// longer than the box is deep.
+constexpr float kShotFaceBand = 1.0f;
 
 } // namespace
 
@@ -263,9 +312,11 @@ std::int32_t Level::Update(bool simulate, double dt) {
                 grid->UpdatePathField();
             }
         }
-        const std::vector<gio::Enemy*> enemies = gio::EnemyList();
-        for (gio::Enemy* enemy : enemies) {
-            enemy->Update(dt);
+        // Enemies are only made by the spawn points above and deleted by the sweep: the list
+        // keeps still while they move.
+        const std::vector<gio::Enemy*>& enemies = gio::EnemyList();
+        for (std::size_t i = 0; i < enemies.size(); ++i) {
+            enemies[i]->Update(dt);
         }
     }
     if (player) {
@@ -321,14 +372,245 @@ bool Level::IsLive(const BaseObject* object) {
     return object != nullptr && !object->IsDeadOrDying() && object->active;
 }
 
+void Level::AwardPlayer(bool moverIsPlayer, std::int32_t points, std::int32_t health) {
+    if (!moverIsPlayer || !player) {
+        return;
+    }
+    if (points != 0) {
+        player->AddScore(points);
+    }
+    if (health != 0) {
+        player->AddHealth(health);
+    }
+}
+
+void Level::TouchPickUp(std::size_t index, bool moverIsPlayer) {
+    BaseObject* object = objects[index];
+    float duration = 0.0f;
+    float feignDead = -1.0f;
+    const std::int32_t special = object->GetSpecial(&duration, &feignDead);
+    if (special >= 0) {
+        // A special is for one figure, and only a special that starts is collected.
+        if (!player || special != player->shapeType || !player->StartSpecial(duration)) {
+            return;
+        }
+        if (auto* deko = dynamic_cast<gio::DekoObject*>(object)) {
+            player->SetSpecialIcon(deko->CloneIconSprite());
+        }
+        if (feignDead <= 0.0f) {
+            object->Kill();
+            RemoveObject(index);
+        } else {
+            object->KillAfter(feignDead);
+        }
+        AwardPlayer(moverIsPlayer, object->GetPoints(), object->GetShapeHealth());
+        return;
+    }
+    if (player) {
+        if (object->GetTypeNameHash() == kCoinName) {
+            player->coins += 1;
+        } else if (object->GetTypeNameHash() == kExtraLifeName) {
+            player->AddLife();
+        }
+    }
+    const std::int32_t points = object->GetPoints();
+    const std::int32_t health = object->GetShapeHealth();
+    object->Kill();
+    RemoveObject(index);
+    AwardPlayer(moverIsPlayer, points, health);
+}
+
+bool Level::TouchObjects(const Vec3& centre, float radius, BaseObject* mover, Vec3& velocity, Vec3& contact,
+                         Vec3& step) {
+    gio::Player* craft = player.get();
+    const bool moverIsPlayer = mover != nullptr && mover == craft;
+    const auto neutral = [craft](const char* kind) { return craft != nullptr && craft->IsNeutralTo(kind); };
+    // Objects are never added while touches run; a pick-up only empties its own entry.
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        BaseObject* object = objects[i];
+        if (!IsLive(object) || object == mover || !WithinReach(*object, centre, radius)) {
+            continue;
+        }
+        gio::ObjectCollisionBox* box = object->GetCollisionBox();
+        if (box == nullptr) {
+            continue;
+        }
+        const gio::BoxHit hit = box->IntersectSphere(centre, radius);
+        if (!hit.hit) {
+            continue;
+        }
+        contact = hit.point;
+        if (object->GetKind() == gio::kKindEnemy && moverIsPlayer) {
+            craft->TakeDamage(object->GetDamage());
+        }
+        bool bounce = false;
+        switch (object->GetCollAction()) {
+        case gio::kCollDestroy:
+            TouchPickUp(i, moverIsPlayer);
+            continue;
+        case gio::kCollBoost:
+            if (!neutral("boost")) {
+                object->OnBoost(&velocity);
+            }
+            continue;
+        case gio::kCollOneway:
+            if (!neutral("oneway")) {
+                object->OnOneway(&velocity);
+                object->OnOneway(&step);
+            }
+            continue;
+        case gio::kCollSlippery:
+        case gio::kCollSticky:
+            if (craft != nullptr &&
+                !neutral(object->GetCollAction() == gio::kCollSlippery ? "slippery" : "sticky")) {
+                object->GetFloorChange(&craft->friction, &craft->control);
+            }
+            continue;
+        case gio::kCollLevelEnd:
+            object->Kill();
+            if (craft != nullptr) {
+                craft->MoveTo(object);
+            }
+            running = false;
+            return true;
+        case gio::kCollBreakable:
+            if (neutral("breakable")) {
+                AwardPlayer(moverIsPlayer, object->GetPoints(), 0);
+                object->Kill();
+                RemoveObject(i);
+                continue;
+            }
+            bounce = true;
+            break;
+        case gio::kCollViolence:
+            if (neutral("elbarrier")) {
+                continue;
+            }
+            if (craft != nullptr) {
+                craft->TakeDamage(object->GetDamage());
+            }
+            bounce = true;
+            break;
+        case gio::kCollTeleport:
+            if (craft != nullptr && !craft->IsTeleporting()) {
+                BaseObject* target = nullptr;
+                if (FindTeleportTarget(object->variant, target)) {
+                    craft->StartTeleport(object, target);
+                }
+            }
+            return true;
+        case gio::kCollMemory:
+            TouchMemoryStone(object);
+            bounce = true;
+            break;
+        case gio::kCollStopper:
+            velocity = gio::Scale(velocity, object->GetBounceFactor());
+            return true;
+        case gio::kCollMove:
+            object->OnMove(&velocity);
+            bounce = true;
+            break;
+        case gio::kCollBumper:
+            velocity = gio::Scale(velocity, -object->GetBounceFactor());
+            AwardPlayer(moverIsPlayer, object->GetPoints(), object->GetShapeHealth());
+            return true;
+        case gio::kCollBounce:
+            bounce = true;
+            break;
+        default: // shotdead, switch, nothing
+            continue;
+        }
+        if (bounce) {
+            object->PlaySound(gio::kSoundOnBounce);
+            gio::Reflect(velocity, hit.normal);
+            velocity = gio::Scale(velocity, object->GetBounceFactor());
+            if (object->GetCollSubAction() == gio::kCollSubSwitch) {
+                object->TriggerSwitch();
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Level::CollideShot(const Vec3& position, const Vec3& step, game::ingame::objects::CShotBase* shot,
+                        Vec3& hit) {
+    const Vec3 start{position.x, 0.0f, position.z};
+    const Vec3 end{position.x + step.x, step.y, position.z + step.z};
+    if (end.x < 0.0f || end.x > maxX || end.z < 0.0f || end.z > maxZ) {
+        return true;
+    }
+    float best = kFarthestShotHit;
+    std::size_t winner = objects.size();
+    std::int32_t winnerAction = gio::kCollNothing;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        BaseObject* object = objects[i];
+        if (!IsLive(object) || object == shot || !object->box) {
+            continue;
+        }
+        // Out of reach of even the most grown box: the sweep could not hit it (the box turns
+        // about its centre, so no corner lies farther than its half diagonal).
+        const Vec3& half = object->box->half;
+        const float reach2 = (half.x + kShotGrow) * (half.x + kShotGrow) +
+                             (half.y + kShotGrow) * (half.y + kShotGrow) +
+                             (half.z + kShotGrow) * (half.z + kShotGrow);
+        if (SegmentDistanceSquared(start, end, object->position) > reach2) {
+            continue;
+        }
+        const std::int32_t action = object->GetCollActionShot();
+        if (IsShotTransparent(action)) {
+            continue;
+        }
+        gio::ObjectCollisionBox* box = object->GetCollisionBox();
+        const float grow = action == gio::kCollDestroy || action == gio::kCollSwitch ? kShotGrow : 0.0f;
+        const gio::BoxHit found =
+            box->SweepPoint(start, end, {grow, grow > 0.0f ? grow : kShotFaceBand, grow});
+        if (!found.hit) {
+            continue;
+        }
+        const float distance = gio::LengthSquared(gio::Sub(found.point, start));
+        if (distance < best) {
+            best = distance;
+            winner = i;
+            winnerAction = action;
+            hit = found.point;
+        }
+    }
+    if (winner == objects.size()) {
+        return false;
+    }
+    BaseObject* object = objects[winner];
+    switch (winnerAction) {
+    case gio::kCollShotDead:
+        return true;
+    case gio::kCollDestroy:
+        if (player && shot != nullptr && shot->firer == player.get()) {
+            object->TakeDamage(player->GetDamage());
+            if (object->IsDeadOrDying()) {
+                AwardPlayer(true, object->GetPoints(), object->GetShapeHealth());
+            }
+        } else {
+            object->TakeDamage(kForeignShotDamage);
+        }
+        if (object->IsDeadOrDying()) {
+            RemoveObject(winner);
+        }
+        return true;
+    case gio::kCollSwitch:
+        object->TriggerSwitch();
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool Level::CollideObject(const Vec3& centre, float radius, BaseObject* mover, Vec3& velocity,
                           Vec3& contact) {
     for (BaseObject* object : objects) {
         if (!IsLive(object) || object == mover) {
             continue;
         }
-        const float reach = object->radius + kPreTestSlack + radius + kPreTestSlack;
-        if (gio::GroundDistanceSquared(object->position, centre) > reach * reach) {
+        if (!WithinReach(*object, centre, radius)) {
             continue;
         }
         gio::ObjectCollisionBox* box = object->GetCollisionBox();

@@ -146,4 +146,10 @@ public:
     bool endFlag = false;
     std::int32_t spawnPointCount = 0;
     bool running = true;
+
+private:
+    // A touched pick-up or special (collAction destroy) at objects[index].
+    void TouchPickUp(std::size_t index, bool moverIsPlayer);
+    // Points and shape health for the player, when the player is the mover.
+    void AwardPlayer(bool moverIsPlayer, std::int32_t points, std::int32_t health);
 };

@@ -22,10 +22,24 @@ struct Neighbour {
 constexpr Neighbour kNeighbours[8] = {{-1, 0, 10}, {-1, -1, 14}, {0, -1, 10}, {1, -1, 14},
                                       {1, 0, 10},  {1, 1, 14},   {0, 1, 10},  {-1, 1, 14}};
 
-int CompareGridCells(const GridCell* a, const GridCell* b) {
-    const std::int32_t sa = a->cost + a->distance;
-    const std::int32_t sb = b->cost + b->distance;
-    return sa < sb ? -1 : (sa > sb ? 1 : 0);
+std::int32_t SortKey(const GridCell* cell) {
+    return cell->cost + cell->distance;
+}
+
+// A stable sort by cost + distance. Between two steps of the search the list is nearly sorted (its
+// last entry moved to the front, a few entries appended or lowered), which an insertion sort puts
+// in order in about one pass; the order it leaves is that of any stable sort.
+void SortOpenList(std::vector<GridCell*>& list) {
+    for (std::size_t i = 1; i < list.size(); ++i) {
+        GridCell* cell = list[i];
+        const std::int32_t key = SortKey(cell);
+        std::size_t j = i;
+        while (j > 0 && SortKey(list[j - 1]) > key) {
+            list[j] = list[j - 1];
+            --j;
+        }
+        list[j] = cell;
+    }
 }
 
 std::int32_t CellOf(float coordinate) {
@@ -148,6 +162,19 @@ void LevelGrid::MarkArea(std::int32_t x, std::int32_t z, BaseObject* value) {
     }
 }
 
+void LevelGrid::ReleaseArea(std::int32_t x, std::int32_t z, const BaseObject* object) {
+    for (std::int32_t dz = -1; dz <= 1; ++dz) {
+        for (std::int32_t dx = -1; dx <= 1; ++dx) {
+            if (Contains(x + dx, z + dz)) {
+                BaseObject*& holder = enemyCells_[static_cast<std::size_t>(width_ * (z + dz) + x + dx)];
+                if (holder == object) {
+                    holder = nullptr;
+                }
+            }
+        }
+    }
+}
+
 bool LevelGrid::CanSpawnAt(float x, float z) const {
     if (level_ == nullptr || level_->player == nullptr) {
         return false;
@@ -248,12 +275,6 @@ void LevelGrid::UpdatePathField() {
                 }
             }
         }
-        if (openList_.size() > 1) {
-            std::qsort(openList_.data(), openList_.size(), sizeof(GridCell*),
-                       [](const void* a, const void* b) {
-                           return CompareGridCells(*static_cast<GridCell* const*>(a),
-                                                   *static_cast<GridCell* const*>(b));
-                       });
-        }
+        SortOpenList(openList_);
     }
 }

@@ -66,6 +66,8 @@ public:
     bool IsAreaFree(std::int32_t x, std::int32_t z, const BaseObject* object) const;
     // The enemy of the nine cells round (x, z) that lie inside the level := value.
     void MarkArea(std::int32_t x, std::int32_t z, BaseObject* value);
+    // The cells of the nine round (x, z) that `object` holds are freed; another enemy's stay.
+    void ReleaseArea(std::int32_t x, std::int32_t z, const BaseObject* object);
     // The player is near (x, z) (world) and the path field reached its cell.
     bool CanSpawnAt(float x, float z) const;
     // Directions towards the player's cell, searched outward up to kSearchReach.

@@ -23,6 +23,9 @@ float DegreesToRadians(float degrees) {
     return static_cast<float>(renderengine::render::DegreesToRadians(degrees));
 }
 
+// A one-way floor's direction component below this counts as 0.
+constexpr float kOnewayAxisEpsilon = 1e-3f;
+
 // A mover standing still is pushed along (1, 0, 1) by bumpers and stoppers.
 Vec3 PushDirection(const Vec3& velocity) {
     const Vec3 direction = LengthSquared(velocity) == 0.0f ? Vec3{1.0f, 0.0f, 1.0f} : velocity;
@@ -296,13 +299,16 @@ void DekoObject::OnOneway(Vec3* vector) {
     if (vector == nullptr || logic == nullptr || boost == nullptr || logic->name != "oneway") {
         return;
     }
+    // The angle converts with 3.141 / 180, so 90, 180 and 270 degrees leave a sliver (3e-4 to
+    // 9e-4) on the axis across the floor; taken as 0, every floor blocks its cross axis both ways,
+    // as the floor at 0 degrees does.
     const float a = DegreesToRadians(boost->speedAngle);
     const float dx = renderengine::render::SinF(a);
     const float dz = renderengine::render::CosF(a);
-    if (dx == 0.0f || (dx > 0.0f) != (vector->x > 0.0f)) {
+    if (std::fabs(dx) < kOnewayAxisEpsilon || (dx > 0.0f) != (vector->x > 0.0f)) {
         vector->x = 0.0f;
     }
-    if (dz == 0.0f || (dz > 0.0f) != (vector->z > 0.0f)) {
+    if (std::fabs(dz) < kOnewayAxisEpsilon || (dz > 0.0f) != (vector->z > 0.0f)) {
         vector->z = 0.0f;
     }
 }

@@ -10,8 +10,10 @@
 //
 // EnemyList holds every live enemy (non-owning); constructors join it, destructors leave it.
 //
-// Built here: construction from the shape data, the list, drawing, the state entries, damage and
-// death. The walk (Update's states, MoveToNextCell) is completed with the play code.
+// The walk: in state 1 the enemy takes the path field's direction from the cell it stands in and,
+// when the 3 x 3 cells round the next cell are free of other enemies, holds them and glides there
+// (state 2) at its max speed (one cell per 100 / speed seconds), turned to the direction. While it
+// glides, a player in the cell it holds takes its damage, at most once per 2 s.
 
 #include "game/objects/base_object.h"
 
@@ -83,6 +85,12 @@ public:
     float deadTime = kDefaultDeadTime;
     std::int32_t recordIndex = 0;
     EnemyRespawnList* respawnList = nullptr;
+
+private:
+    // State 3: the dead time and the death animation.
+    void UpdateDead(float step);
+    // State 2: towards the target cell's centre; at it, on to the next cell.
+    void Glide(float step);
 };
 
 // Every live enemy, in construction order.

@@ -10,12 +10,14 @@
 // 4 dead with lives left (revives after the delay), 5 action (firing), 6 teleport fade-out,
 // 7 teleport fade-in, 8 move to a target (teleporter, level end).
 //
-// Built here: construction, figure and icons, states' entry effects, drawing, score, health and
-// lives bookkeeping, steering input. Movement and its touches, firing and shots, damage, specials
-// and teleports (Update's steps after the effects, Fire, CreateShot, TakeDamage, StartSpecial,
-// SetSpecialIcon, StartTeleport) are completed with the play code.
+// A frame (Update): the special icon animates, the effects follow (not during a teleport), the
+// shots fly; dead craft play the death animation and revive; otherwise the special runs down, the
+// craft moves (steered: damped, pulled down slopes, capped at maxSpeed and cut into sub-steps of
+// at most 8 units that the level tests for touches; driven to a target: straight on), stays on the
+// ground, faces its velocity (one of 16 frames), and runs its state's timers.
 
 #include "game/objects/base_object.h"
+#include "game/objects/object_logic_shape.h"
 
 #include <vector>
 
@@ -119,6 +121,18 @@ private:
     // Animation of a state: effects renewed unless a special runs (forced for the dead states).
     void SetStateAnimation(const char* name, bool forceEffects);
     void BuildHudSprite();
+    // The first logic shape of the current figure; null without one.
+    const PlayerLogicShape* FigureLogic() const;
+    // Update's parts, in the order it runs them.
+    void StepShots(double dt);
+    void UpdateDeath(float step);
+    void EndSpecial();
+    // Damping, the slope pull, the speed cap and the sub-stepped move with its touches.
+    void MoveControlled(float step);
+    void UpdateFacing();
+    void UpdateStateTimers(float step);
+    // State 8: arrival at the entry or exit teleporter, or at the level end.
+    void UpdateMoveToTarget();
 };
 
 } // namespace game::ingame::objects

@@ -1,6 +1,8 @@
 #include "game/objects/shot_base.h"
 
 #include "core/crc32.h"
+#include "game/level.h"
+#include "game/objects/vec3_math.h"
 #include "render/particle_effect.h"
 
 namespace game::ingame::objects {
@@ -46,6 +48,43 @@ void CShotBase::Draw(renderengine::render::RenderDevice* target, double dt) {
             effect->Render();
         }
     }
+}
+
+bool CShotBase::Step(CShotBase* shot, double dt) {
+    if (shot == nullptr) {
+        return false;
+    }
+    const bool deadOnEntry = shot->dead;
+    if (!shot->dead) {
+        shot->velocity = Scale(shot->direction, shot->speed);
+        const Vec3 move = Scale(shot->velocity, static_cast<float>(dt));
+        Vec3 hit;
+        if (shot->owner != nullptr && shot->owner->CollideShot(shot->position, move, shot, hit)) {
+            shot->dead = true;
+        } else {
+            shot->position = Add(shot->position, move);
+            for (auto& renderer : shot->renderers) {
+                renderer->position = shot->position;
+            }
+        }
+    }
+    if (deadOnEntry) {
+        shot->finished = true;
+    }
+    // Flight effects while it flies; after the impact only the "hit" effects run, and the shot
+    // lasts while they have live particles.
+    const auto placed = renderengine::render::Translation(shot->position);
+    for (renderengine::render::ParticleEffect* effect : shot->effects) {
+        if ((effect->nameId == kHitName) != shot->dead) {
+            continue;
+        }
+        effect->transform = placed;
+        effect->Update(dt);
+        if (shot->dead && !effect->IsFinished()) {
+            shot->finished = false;
+        }
+    }
+    return !shot->dead || !shot->finished;
 }
 
 void CShotBase::BuildEffects(CShotBase* shot, const ObjectRenderer& rendererData, std::int32_t shapeType) {

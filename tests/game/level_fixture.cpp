@@ -15,10 +15,18 @@
 namespace gametest {
 
 const char* const kTestObjectsXml = R"(<objects>
-  <player name="Player" sizeX="24" sizeY="24" maxHealth="100" initLifes="3" lifePoints="1000">
+  <player name="Player" sizeX="24" sizeY="24" maxHealth="100" damage="5" initLifes="3" lifePoints="1000">
     <renderer name="animatedSprite" type="normal" texSplittX="16">
       <shape type="2"><anim name="move"><asset asset="104-0-0-7e57"/></anim></shape>
     </renderer>
+    <renderer name="animatedSprite" type="shot" texSplittX="4">
+      <shape type="2" asset="10b-0-0-7e57" shotX="0" shotY="12" shotZ="20" shotSpeed="400">
+        <particle asset="100-0-0-7e57"/><particle name="hit" asset="10c-0-0-7e57"/>
+      </shape>
+    </renderer>
+    <logic name="player">
+      <shape type="2" neutral="boost"><particle asset="100-0-0-7e57" fixpos="1" scale="1"/></shape>
+    </logic>
   </player>
   <object editorID="1" name="Block" sizeX="32" sizeY="32">
     <objdata><shape type="0" collAction="bounce" bounceFc="0.5"/></objdata>
@@ -50,7 +58,7 @@ const char* const kTestObjectsXml = R"(<objects>
   </object>
   <object editorID="10" name="Oneway" sizeX="32" sizeY="32">
     <objdata><shape type="0" collAction="oneway"/></objdata>
-    <logic name="oneway"><shape type="0" speedAngle="0"/></logic>
+    <logic name="oneway"><shape type="0" speedAngle="0"/><shape type="0" speedAngle="90"/></logic>
   </object>
   <object editorID="11" name="Bumper" sizeX="24" sizeY="24">
     <objdata><shape type="0" collAction="bumper" bounceFc="1.5"/></objdata>
@@ -80,11 +88,11 @@ const char* const kTestObjectsXml = R"(<objects>
     </renderer>
     <objdata><shape type="0" collAction="nothing" collSubAction="crate" points="5"/></objdata>
   </object>
-  <object editorID="19" name="Barrier" sizeX="32" sizeY="32">
+  <object editorID="19" name="Barrier" sizeX="32" sizeY="32" damage="10">
     <objdata><shape type="0" collAction="violence"/></objdata>
   </object>
   <object editorID="20" name="SwitchOff" sizeX="24" sizeY="24">
-    <objdata><shape type="0" collAction="bounce" collSubAction="switch"/></objdata>
+    <objdata><shape type="0" collAction="bounce" collSubAction="switch" collActionShot="switch"/></objdata>
     <logic name="switch"><shape type="0" swobj="Barrier" what="disable"/></logic>
   </object>
   <object editorID="25" name="SwitchOn" sizeX="24" sizeY="24">
@@ -102,10 +110,38 @@ const char* const kTestObjectsXml = R"(<objects>
     <objdata><shape type="0" collAction="bounce"/></objdata>
   </object>
   <object editorID="32" name="Enemy" sizeX="32" sizeY="32">
-    <objdata><shape type="0" collAction="bounce" maxHealth="3" damage="10" moveSpeed="80" respawnTime="6"/></objdata>
+    <renderer name="animatedSprite" type="normal" texSplittX="16">
+      <shape type="0"><anim name="appear"><particle asset="101-0-0-7e57"/></anim>
+        <anim name="move"><asset asset="10d-0-0-7e57"/></anim>
+        <anim name="dead"><asset asset="10d-0-0-7e57"/></anim></shape>
+    </renderer>
+    <objdata><shape type="0" collAction="bounce" collActionShot="destroy" points="100" maxHealth="3" damage="10"
+                    moveSpeed="80" respawnTime="6" deadTime="2"/></objdata>
   </object>
   <object editorID="33" name="Enemy" sizeX="32" sizeY="32">
-    <objdata><shape type="0" collAction="violence"/></objdata>
+    <objdata><shape type="0" collAction="violence" collActionShot="destroy" points="30"/></objdata>
+  </object>
+  <object editorID="4" name="ExtraLife" sizeX="16" sizeY="16">
+    <objdata><shape type="0" collAction="destroy" points="50"/></objdata>
+  </object>
+  <object editorID="5" name="Health" sizeX="16" sizeY="16">
+    <objdata><shape type="0" collAction="destroy" points="5" health="25"/></objdata>
+  </object>
+  <object editorID="8" name="Sticky" sizeX="32" sizeY="32">
+    <objdata><shape type="0" collAction="sticky"/></objdata>
+    <logic name="floorchange"><shape type="0" friction="3" control="0.4"/></logic>
+  </object>
+  <object editorID="14" name="LevelEnd" sizeX="32" sizeY="32">
+    <objdata><shape type="0" collAction="levelend"/></objdata>
+  </object>
+  <object editorID="18" name="Breakable" sizeX="28" sizeY="28" maxHealth="10">
+    <objdata><shape type="0" collAction="breakable" collActionShot="destroy" bounceFc="0.6" points="20"/></objdata>
+  </object>
+  <object editorID="21" name="Teleporter" sizeX="28" sizeY="28">
+    <objdata><shape type="0" collAction="teleport" collActionShot="teleport"/></objdata>
+  </object>
+  <object editorID="24" name="Hedge" sizeX="32" sizeY="16">
+    <objdata><shape type="0" collAction="shotdead" collActionShot="shotdead"/></objdata>
   </object>
 </objects>
 )";

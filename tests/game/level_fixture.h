@@ -22,16 +22,23 @@ namespace gametest {
 enum TestKind : std::uint8_t {
     kBlock = 1,
     kCoin = 3,
+    kExtraLife = 4,
+    kHealth = 5,
     kSpecial = 6,
     kSlippery = 7,
+    kSticky = 8,
     kBoost = 9,
     kOneway = 10,
     kBumper = 11,
     kStopper = 12,
     kMemory = 13,
+    kLevelEnd = 14,
     kCrate = 15,
     kCrateGoal = 16,
+    kBreakable = 18,
     kBarrier = 19,
+    kTeleporter = 21,
+    kHedge = 24,
     kSwitchOff = 20,
     kSwitchOn = 25,
     kSwitchToggle = 26,
@@ -53,6 +60,10 @@ constexpr std::uint32_t kTexGoal = 0x107;
 constexpr std::uint32_t kTexIce = 0x108;
 constexpr std::uint32_t kTexStone = 0x109;
 constexpr std::uint32_t kTexSymbol = 0x10a;
+constexpr std::uint32_t kTexShot = 0x10b;
+// The player's shot impact effect: not in the store unless a test adds it.
+constexpr std::uint32_t kFxShotHit = 0x10c;
+constexpr std::uint32_t kTexEnemy = 0x10d;
 inline core::Guid TestGuid(std::uint32_t word0) {
     return core::Guid{{word0, 0, 0, 0x7e57}};
 }
