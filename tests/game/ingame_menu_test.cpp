@@ -111,8 +111,10 @@ TEST_F(InGameMenuTest, TimersVolumeFiguresAndExtraLife) {
         EXPECT_EQ(Visible("ingame_menu", ("id_figur" + std::to_string(i + 1)).c_str()), allowed) << i;
     }
 
-    // An extra life blinks for 2 s.
-    Hud().ShowExtraLife();
+    // The craft's extra life blinks on the display for 2 s.
+    const std::int32_t lives = session->GetPlayer()->lives;
+    session->GetPlayer()->AddLife();
+    EXPECT_EQ(session->GetPlayer()->lives, lives + 1);
     EXPECT_TRUE(Visible("ingame_menu", "id_extralife"));
     for (int i = 0; i < 19; ++i) {
         Hud().UpdateHud(0.1);
