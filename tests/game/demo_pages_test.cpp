@@ -277,7 +277,13 @@ TEST_F(DemoPages, FrontEndIntoTheFirstLevelAndBack) {
         Frame(0.1);
     }
     ASSERT_EQ(session->GetState(), GameSession::kPlay);
-    Frame(0.05);
+    // The mouse up and right of the middle steers the craft out of the start's corner for a second;
+    // the camera follows it.
+    for (int i = 0; i < 20; ++i) {
+        app->input.mouseX = 0.62f;
+        app->input.mouseY = 0.38f;
+        Frame(0.05);
+    }
     Frame(0.05, "play");
     // The display's strip is dark at the top, the full life bar green at its right end, gold
     // figures of the coin and score.
