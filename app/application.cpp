@@ -3,12 +3,12 @@
 #include "app/main_window.h"
 #include "app/splash.h"
 #include "app/stopwatch.h"
-#include "app/title_page.h"
 #include "core/asset.h"
 #include "core/comserv.h"
 #include "core/debug_command.h"
 #include "core/filesys.h"
 #include "core/xml_input.h"
+#include "game/game_session.h"
 #include "game/options.h"
 #include "menus/menu_description.h"
 #include "menus/menu_manager.h"
@@ -114,8 +114,7 @@ bool AppInit(HINSTANCE instance) {
 void MainLoop() {
     Stopwatch& watch = Stopwatch::Instance();
     watch.Resume();
-    // game: the GameSession (menu manager, menu descriptions) into g_app->session.
-    StartTitlePage();
+    g_app->session = new GameSession(g_app->menuManager, g_app->menuDescriptions);
     while (g_app->quit == 0) {
         double running = 0.0;
         double absolute = 0.0;
@@ -136,12 +135,14 @@ void MainLoop() {
 }
 
 void AppFrame(double dt) {
-    // game: when a session exists, GameSession::Update(dt).
-    UpdateTitlePage(dt);
+    if (g_app->session != nullptr) {
+        g_app->session->Update(dt);
+    }
     if (g_mainWindow != nullptr && g_mainWindow->visible != 0 && g_app->graphics != nullptr) {
         g_app->graphics->BeginFrame(0xFF000000u);
-        // game: GameSession::Render(dt) when a session exists.
-        RenderTitlePage(dt);
+        if (g_app->session != nullptr) {
+            g_app->session->Render(dt);
+        }
         if (auto* device = g_app->graphics->GetDevice(); device != nullptr) {
             device->EndFrame();
         }
@@ -151,11 +152,12 @@ void AppFrame(double dt) {
 
 void AppShutdown() {
     g_app->inputListener = nullptr;
-    // game: delete the session (music stopped, "profile.bin" and "options.bin" saved).
-    EndTitlePage();
-    // Until there is a game session, "options.bin" is saved and the record freed here, as the
-    // session's end does.
-    if (g_app->session == nullptr) {
+    // Music stopped, the pages and the level gone, "profile.bin" and "options.bin" saved.
+    if (g_app->session != nullptr) {
+        delete g_app->session;
+        g_app->session = nullptr;
+    } else {
+        // Start-up failed before the session: "options.bin" is saved and freed as its end does.
         Options::Get()->Save();
         Options::Release();
     }

@@ -91,6 +91,8 @@ public:
     // into the texture cache, and writes how much is done as a percentage (0..100). True once
     // every description is done.
     bool PreloadTextures(int* percent);
+    // The next PreloadTextures starts again at the first description.
+    void RestartPreload() { preloadCursor_ = 0; }
     // Deletes every description, frees the document, then cleans up the XML library (shut-down).
     void Free();
 

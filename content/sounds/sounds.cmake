@@ -1,6 +1,7 @@
 # Demo sounds, synthesised by sox and converted by sndconv into a sample ('SAMP') or a tune
 # ('MP3', an Ogg Vorbis stream). Each entry: name | kind (samp or music) | output format | the
-# effects, as in "sox -n <format> <file.wav> <effects>".
+# effects, as in "sox -n <format> <file.wav> <effects>"; effect chains joined by ':' play one
+# after the other. Tunes are then brought to peaks of -3 dBFS.
 find_program(KB_SOX sox REQUIRED)
 
 set(kb_content_sounds
@@ -8,7 +9,30 @@ set(kb_content_sounds
   "hover|samp|-r 22050 -c 1 -b 16|synth 0.035 sine 2100 fade t 0 0.035 0.03 vol 0.3"
   "coin|samp|-r 22050 -c 1 -b 16|synth 0.09 sine 988 : synth 0.18 sine 1319 fade t 0 0.18 0.12 vol 0.5"
   "crate|samp|-r 22050 -c 1 -b 16|synth 0.25 brownnoise fade t 0 0.25 0.2 vol 0.8"
-  "theme|music|-r 22050 -c 2 -b 16|synth 6 pluck C3 pluck G3 pluck E4 tremolo 3 40 fade t 0.5 6 1 vol 0.5")
+  "theme|music|-r 22050 -c 2 -b 16|synth 6 pluck C3 pluck G3 pluck E4 tremolo 3 40 fade t 0.5 6 1 vol 0.5"
+  # The options page plays this at the new effects volume (the game looks it up by this name).
+  "money|samp|-r 22050 -c 1 -b 16|synth 0.07 sine 1568 fade t 0 0.07 0.02 : synth 0.22 sine 2093 synth 0.22 sine fmod 3 fade t 0 0.22 0.18 vol 0.5")
+
+# The front end's tune: C, Am, F and G as plucked arpeggios (left) under a slower upper line
+# (right), an eighth note every 0.25 s, twice with a different upper line: 16 s that loop.
+set(kb_menu_tune_low
+  C4 E4 G4 C5 G4 E4 G4 C5  A3 C4 E4 A4 E4 C4 E4 A4  F3 A3 C4 F4 C4 A3 C4 F4  G3 B3 D4 G4 D4 B3 D4 G4)
+set(kb_menu_tune_high
+  E5 E5 C5 C5 F5 E5 D5 D5  G5 E5 E5 C5 A4 C5 B4 D5)
+set(kb_menu_tune "")
+foreach(round 0 1)
+  set(step 0)
+  foreach(low ${kb_menu_tune_low})
+    math(EXPR high_index "${round} * 8 + ${step} / 4")
+    list(GET kb_menu_tune_high ${high_index} high)
+    if(NOT kb_menu_tune STREQUAL "")
+      string(APPEND kb_menu_tune " : ")
+    endif()
+    string(APPEND kb_menu_tune "synth 0.25 pluck ${low} pluck ${high}")
+    math(EXPR step "${step} + 1")
+  endforeach()
+endforeach()
+list(APPEND kb_content_sounds "menu|music|-r 22050 -c 2 -b 16|${kb_menu_tune}")
 
 set(kb_content_sound_entries)
 foreach(sound ${kb_content_sounds})
@@ -19,15 +43,20 @@ foreach(sound ${kb_content_sounds})
   list(GET parts 3 effects)
   separate_arguments(format UNIX_COMMAND "${format}")
   separate_arguments(effects UNIX_COMMAND "${effects}")
+  set(wav ${kb_content_out}/sounds/${name}.wav)
   if(kind STREQUAL "samp")
     set(entry ${kb_content_out}/sounds/${name}.samp)
+    set(level_command)
   else()
     set(entry ${kb_content_out}/sounds/${name}.ogg)
+    set(level_command COMMAND ${KB_SOX} ${kb_content_out}/sounds/${name}.raw.wav ${wav} gain -n -3)
+    set(wav ${kb_content_out}/sounds/${name}.raw.wav)
   endif()
   add_custom_command(
     OUTPUT ${entry}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${kb_content_out}/sounds
-    COMMAND ${KB_SOX} -n ${format} ${kb_content_out}/sounds/${name}.wav ${effects}
+    COMMAND ${KB_SOX} -n ${format} ${wav} ${effects}
+    ${level_command}
     COMMAND sndconv ${kind} ${kb_content_out}/sounds/${name}.wav ${entry}
     DEPENDS sndconv ${CMAKE_CURRENT_LIST_FILE}
     COMMENT "sound ${name}"

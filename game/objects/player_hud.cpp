@@ -1,13 +1,28 @@
 #include "game/objects/player_hud.h"
 
+#include "game/game_session.h"
+#include "game/ingame_menu.h"
+
 namespace game::ingame::objects {
 
-// The game session connects these to its in-game menu (InGameMenu::ShowExtraLife and
-// InGameMenu::GetSpecialIconPlace through g_gameSession). Until then there is no display.
-void ShowExtraLifeOnHud() {}
+namespace {
 
-bool GetSpecialIconHudPlace(std::int32_t&, std::int32_t&) {
-    return false;
+// The heads-up display while a level of the session runs, else null.
+InGameMenu* Hud() {
+    return g_gameSession != nullptr ? g_gameSession->GetInGameMenu() : nullptr;
+}
+
+} // namespace
+
+void ShowExtraLifeOnHud() {
+    if (InGameMenu* hud = Hud()) {
+        hud->ShowExtraLife();
+    }
+}
+
+bool GetSpecialIconHudPlace(std::int32_t& x, std::int32_t& y) {
+    InGameMenu* hud = Hud();
+    return hud != nullptr && hud->GetSpecialIconPlace(x, y);
 }
 
 } // namespace game::ingame::objects

@@ -5,7 +5,9 @@
 #include "app/main_window.h"
 #include "app/resources.h"
 #include "app/stopwatch.h"
+#include "game/game_session.h"
 #include "game/options.h"
+#include "game/outer_game_menu.h"
 #include "menus/msg_listener.h"
 #include "platform/d3d/d3d_backend.h"
 #include "platform/d3d/recording_device.h"
@@ -136,17 +138,26 @@ TEST_F(Shell, FirstFrameAfterStartUpResetsNothing) {
 
 TEST_F(Shell, ClosingTheWindowEndsTheLoopAndShutsDownInOrder) {
     Start();
-    CountingListener listener;
-    g_app->inputListener = &listener;
     PostMessageW(window_, WM_CLOSE, 0, 0);
     MainLoop();
     EXPECT_EQ(g_app->quit, 1);
     EXPECT_TRUE(Stopwatch::Instance().IsPaused());
+    // The loop made the game session; its front end listens to the window.
+    ASSERT_NE(g_app->session, nullptr);
+    EXPECT_EQ(g_gameSession, g_app->session);
+    EXPECT_EQ(g_app->inputListener, static_cast<menusystem::MsgListener*>(g_app->session->GetOuterMenu()));
+
+    // The window hands its messages to the listener first.
+    CountingListener listener;
+    g_app->inputListener = &listener;
+    PostMessageW(window_, WM_KEYDOWN, VK_SPACE, 1);
+    PumpMessages();
     EXPECT_GT(listener.count, 0);
 
     AppShutdown();
     EXPECT_EQ(g_app, nullptr);
     EXPECT_EQ(g_mainWindow, nullptr);
+    EXPECT_EQ(g_gameSession, nullptr);
     // The window outlives the record; its messages now get the default handling only.
     const int seen = listener.count;
     PostMessageW(window_, WM_KEYDOWN, VK_SPACE, 1);
