@@ -9,6 +9,8 @@
 // other work on the machine moves these figures, so compare runs made side by side. The game runs
 // from a copy in a temporary folder (with the archives beside it), where it keeps its options.
 
+#include "resident_memory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -39,10 +41,10 @@ namespace fs = std::filesystem;
 // Memory is read once the first frame has been shown for this long.
 constexpr auto kSettle = std::chrono::milliseconds(300);
 
-// Where the resident memory is: the software rasteriser's compiler (libLLVM), the GL driver, the
-// heap, other anonymous memory (thread stacks, driver buffers), and every other file mapped.
-enum Part { kLlvm, kDriver, kHeap, kAnon, kFiles, kPartCount };
-constexpr const char* kPartNames[kPartCount] = {"llvm_mb", "gl_driver_mb", "heap_mb", "anon_mb", "files_mb"};
+using benchmem::kPartCount;
+using benchmem::kPartNames;
+using benchmem::ResidentMb;
+using benchmem::ResidentParts;
 
 struct Launch {
     bool ok = false;
@@ -55,40 +57,6 @@ std::int64_t MonotonicNs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-double ResidentMb(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
-        }
-    }
-    return 0.0;
-}
-
-// Sums the resident kB of every mapping of /proc/pid/smaps into the parts.
-void ResidentParts(pid_t pid, double* partMb) {
-    std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
-    std::string line;
-    Part part = kAnon;
-    while (std::getline(smaps, line)) {
-        if (line.empty()) {
-            continue;
-        }
-        if (std::isxdigit(static_cast<unsigned char>(line[0])) != 0 && line.find('-') < line.find(' ')) {
-            const std::size_t slash = line.find('/');
-            const std::string name = slash != std::string::npos ? line.substr(slash) : "";
-            part = line.find("[heap]") != std::string::npos    ? kHeap
-                   : name.empty()                              ? kAnon
-                   : name.find("libLLVM") != std::string::npos ? kLlvm
-                   : name.find("/dri/") != std::string::npos   ? kDriver
-                                                               : kFiles;
-        } else if (line.rfind("Rss:", 0) == 0) {
-            partMb[part] += std::strtod(line.c_str() + 4, nullptr) / 1024.0;
-        }
-    }
 }
 
 bool WaitForExit(pid_t pid, std::chrono::milliseconds limit) {
