@@ -120,10 +120,16 @@ def pictures():
         (1024, 768))
     add("tex/bg_underwater#", 1024, 512, lambda d: scenes.backdrop(d, "underwater"),
         "Deep water backdrop", "xrgb", (1024, 768))
-    add("levelmenu_bg02_jungle.tga#", 1024, 768, lambda d: scenes.levelmenu(d, "jungle"),
-        "Level selection, stage jungle", "xrgb")
+    # The level selection's picture of each stage. menu.xml gives the page the first stage's picture;
+    # from the second stage on the game swaps in the entry it looks up by "levelmenu_bg02_jungle.tga",
+    # and from a third stage on "levelmenu_bg03_underwater.tga" (the names are the game's). The demo
+    # has two stages, jungle and then the sea, so both looked-up entries show the sea.
+    add("menu/level_bg#", 1024, 768, lambda d: scenes.levelmenu(d, "jungle"),
+        "Level selection, first stage: the jungle", "xrgb")
+    add("levelmenu_bg02_jungle.tga#", 1024, 768, lambda d: scenes.levelmenu(d, "underwater"),
+        "Level selection, second stage: the sea", "xrgb")
     add("levelmenu_bg03_underwater.tga#", 1024, 768, lambda d: scenes.levelmenu(d, "underwater"),
-        "Level selection, stage underwater", "xrgb")
+        "Level selection, any later stage: the sea", "xrgb")
     return out
 
 

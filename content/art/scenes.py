@@ -159,13 +159,38 @@ def backdrop(doc, stage):
 
 
 # -- level selection pictures ----------------------------------------------------------------
+# The centres of the level selection's level buttons (menu.xml, page "level_menu": id_start1 to
+# id_start9, one for each demo level), which the stage pictures join into a route.
+LEVEL_NODES = [(96, 200), (224, 250), (352, 200), (480, 250), (480, 390), (352, 440), (224, 390), (96, 440),
+               (96, 580)]
+
+
 def levelmenu(doc, stage):
+    """The level selection's picture of a stage: a vista with the route of the level buttons over it,
+    the craft flying above the route, the right third left calm for the info panel."""
     rng = random.Random(71 if stage == "jungle" else 72)
     if stage == "jungle":
         _jungle_vista(doc, rng)
+        _route(doc, "#fff4c8", "#6a4a1c")
     else:
         _reef_vista(doc, rng)
+        _route(doc, "#d8f8ff", "#0f3a5a")
     _vignette(doc, 0.45)
+
+
+def _route(doc, colour, ink):
+    """A soft glow under each level button and a dotted trail from one to the next."""
+    glow = doc.radial([(0, colour, 0.55), (0.6, colour, 0.22), (1, colour, 0.0)], cx=0.5, cy=0.5, r=0.5)
+    for x, y in LEVEL_NODES:
+        doc.add(svg.ellipse(x, y, 58, 40, glow))
+    for (x0, y0), (x1, y1) in zip(LEVEL_NODES, LEVEL_NODES[1:]):
+        length = math.hypot(x1 - x0, y1 - y0)
+        # The trail leaves the buttons (radius 22) and their glow free.
+        steps = int((length - 64) // 14)
+        for i in range(steps + 1):
+            t = (32 + i * (length - 64) / max(steps, 1)) / length
+            x, y = x0 + (x1 - x0) * t, y0 + (y1 - y0) * t
+            doc.add(svg.circle(x, y, 3.4, colour, ink, 1.6, opacity=0.9))
 
 
 def _jungle_vista(doc, rng):
@@ -192,11 +217,6 @@ def _jungle_vista(doc, rng):
     for x, y, w_, h_ in ((330, 600, 40, 70), (380, 620, 30, 50), (690, 610, 44, 80)):
         doc.add(svg.rect(x, y - h_, w_, h_, doc.lit("#b49c6c"), svg.INK, 3, rx=6))
         doc.add(svg.line(x + 6, y - h_ * 0.5, x + w_ - 6, y - h_ * 0.5, svg.dark("#b49c6c", 0.4), 2))
-    # The craft sweeping over the valley.
-    sc = iso.Scene(300, 300)
-    sc.doc = doc
-    craft.draw_craft(sc, iso.craft_heading(13), "#ff7f1e", "#fff6e6", "swept", scale=4.2, hover=0)
-    doc.add('<g opacity="0.95">' + sc.render() + "</g>")
     # Foreground fronds and vines from the top corners.
     for x, y, a in ((-30, 740, -40), (-40, 600, -10), (1054, 760, 220), (1060, 620, 190), (120, 790, -80),
                     (900, 800, -100)):
@@ -205,6 +225,20 @@ def _jungle_vista(doc, rng):
         d = "M %d -10 C %d 120 %d 200 %d %d" % (x, x + 30, x - 20, x + 10, rng.randint(220, 330))
         doc.add(svg.path(d, None, "#143a1c", 7))
         doc.add(svg.path(d, None, "#3f8a3a", 4))
+    # The canopy overhead, shading the page's heading and counters; the vines hang from it.
+    edge = [(x, 104 + rng.uniform(-16, 14)) for x in range(W + 40, -41, -48)]
+    doc.add(svg.path(svg.smooth_path([(-60, -40), (W + 60, -40)] + edge),
+                     doc.linear([(0, "#0e2e18"), (0.7, "#1a4a28"), (1, "#24603a")], 0, 0, 0, 1), "#0c2414", 3))
+    for x, y in edge:
+        for angle in (60, 90, 120):
+            length = rng.uniform(34, 52)
+            leaf = _leaf(x + rng.uniform(-12, 12), y - 12, length, length * 0.28, angle + rng.uniform(-12, 12))
+            doc.add(svg.path(leaf, rng.choice(("#2f7a34", "#3a8a3c", "#266a2e")), "#0c2414", 2))
+    # The craft sweeping over the valley, under the canopy.
+    sc = iso.Scene(515, 180)
+    sc.doc = doc
+    craft.draw_craft(sc, iso.craft_heading(13), "#ff7f1e", "#fff6e6", "swept", scale=4.2, hover=0)
+    doc.add('<g opacity="0.95">' + sc.render() + "</g>")
 
 
 def _reef_vista(doc, rng):
@@ -224,9 +258,9 @@ def _reef_vista(doc, rng):
     # A sunken stone arch.
     doc.add(svg.path("M 600 650 L 600 520 Q 660 450 720 520 L 720 650 L 690 650 L 690 530 Q 660 495 630 530 "
                      "L 630 650 Z", doc.lit("#4f8a98"), svg.INK, 3))
-    # Fish schools.
-    for sx, sy, n, col, flip in ((200, 260, 9, "#ffb35a", False), (760, 330, 7, "#ff7fb4", True),
-                                 (520, 180, 6, "#ffe46a", False)):
+    # Fish schools, clear of the route.
+    for sx, sy, n, col, flip in ((300, 560, 9, "#ffb35a", False), (450, 640, 7, "#ff7fb4", True),
+                                 (180, 120, 6, "#ffe46a", False)):
         for i in range(n):
             _fish(doc, sx + rng.uniform(-70, 70), sy + rng.uniform(-40, 40), rng.uniform(14, 22), col, flip)
     # Foreground corals on both sides.
@@ -237,8 +271,8 @@ def _reef_vista(doc, rng):
             d = "M %d %d q %d -60 %d -120" % (x + k * 8, H + 5, rng.randint(-30, 30), rng.randint(-10, 10))
             doc.add(svg.path(d, None, "#0f3a2a", 7))
             doc.add(svg.path(d, None, "#3fbf8a", 4))
-    # The craft gliding past.
-    sc = iso.Scene(330, 380)
+    # The craft gliding past, above the route.
+    sc = iso.Scene(515, 150)
     sc.doc = doc
     craft.draw_craft(sc, iso.craft_heading(12), "#2e64f0", "#ffd23a", "vtail", scale=4.2, hover=0)
     doc.add(sc.render())

@@ -1,7 +1,6 @@
 # The game's pages: "menu.xml" (an archive entry named after the file) and the pictures it names,
 # drawn as SVG in this folder and rendered at build time (cmake/KbContent.cmake).
 kb_svg_texture(NAME "menu/front_bg#"        SVG menus/front_bg.svg)
-kb_svg_texture(NAME "menu/level_bg#"        SVG menus/level_bg.svg)
 kb_svg_texture(NAME "menu/panel#"           SVG menus/panel.svg)
 kb_svg_texture(NAME "menu/panel_tall#"      SVG menus/panel_tall.svg)
 kb_svg_texture(NAME "menu/button#"          SVG menus/button.svg)

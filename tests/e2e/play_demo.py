@@ -54,15 +54,17 @@ class Image:
         i = (y * self.width + x) * 3
         return self.rgb[i], self.rgb[i + 1], self.rgb[i + 2]
 
-    def differing(self, other, step=2, slack=24):
-        """The fraction of sampled pixels that differ by more than `slack` in some channel."""
+    def differing(self, other, step=2, slack=24, rect=None):
+        """The fraction of sampled pixels (of the whole screen, or of rect: x, y, width, height) that
+        differ by more than `slack` in some channel."""
         if other is None or (self.width, self.height) != (other.width, other.height):
             return 1.0
         a, b = self.rgb, other.rgb
+        x0, y0, w, h = rect or (0, 0, self.width, self.height)
         count = total = 0
-        for y in range(0, self.height, step):
+        for y in range(y0, y0 + h, step):
             row = y * self.width * 3
-            for x in range(0, self.width, step):
+            for x in range(x0, x0 + w, step):
                 i = row + x * 3
                 total += 1
                 if abs(a[i] - b[i]) > slack or abs(a[i + 1] - b[i + 1]) > slack or abs(a[i + 2] - b[i + 2]) > slack:
@@ -71,6 +73,28 @@ class Image:
 
     def brightness(self):
         return sum(self.rgb[::97]) / max(1, len(self.rgb[::97]))
+
+    def light_pixels(self, rect):
+        """Pixels of light text (white or pale yellow) in rect: x, y, width, height."""
+        x0, y0, w, h = rect
+        n = 0
+        for y in range(y0, y0 + h):
+            for x in range(x0, x0 + w):
+                r, g, b = self.pixel(x, y)
+                if r > 170 and g > 170 and r + g + b > 450:
+                    n += 1
+        return n
+
+    def banner_text(self, rect):
+        """Pixels of the pale gold (255, 214, 102) of the banners' and headings' text in rect."""
+        x0, y0, w, h = rect
+        n = 0
+        for y in range(y0, y0 + h):
+            for x in range(x0, x0 + w):
+                r, g, b = self.pixel(x, y)
+                if r > 240 and abs(g - 214) < 12 and abs(b - 102) < 16:
+                    n += 1
+        return n
 
     def front_end_banner(self):
         """Pixels of the golden title banner that the front-end pages share at their top."""
@@ -96,18 +120,23 @@ class Image:
 
 
 class Display:
-    """A private Xvfb screen."""
+    """A private Xvfb screen on a display number the server picks itself, so that runs side by side
+    never share one."""
 
     def __init__(self):
-        for number in range(150, 260):
-            if not os.path.exists("/tmp/.X%d-lock" % number) and not os.path.exists("/tmp/.X11-unix/X%d" % number):
-                break
-        else:
-            raise Failure("no free X display number")
-        self.name = ":%d" % number
+        read, write = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", self.name, "-screen", "0", "%dx%dx24" % (WIDTH, HEIGHT), "+bs", "-nolisten", "tcp"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % (WIDTH, HEIGHT), "+bs", "-nolisten",
+             "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write,))
+        os.close(write)
+        number = b""
+        with os.fdopen(read, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                byte = pipe.read(1)
+                if not byte:
+                    raise Failure("Xvfb did not start")
+                number += byte
+        self.name = ":%d" % int(number)
         self.env = dict(os.environ, DISPLAY=self.name)
         for _ in range(100):
             if subprocess.run(["xdpyinfo"], env=self.env, stdout=subprocess.DEVNULL,
@@ -147,15 +176,19 @@ class Menus:
     def __init__(self, path):
         self.root = ET.parse(path).getroot()
 
-    def centre(self, page, control):
+    def rect(self, page, control):
+        """x, y, width and height of a control."""
         for menu in self.root.iter("Menu"):
             if menu.get("name") != page:
                 continue
             for element in menu.iter():
                 if element.get("name") == control and element.get("pos_x") is not None:
-                    return (int(element.get("pos_x")) + int(element.get("size_x")) // 2,
-                            int(element.get("pos_y")) + int(element.get("size_y")) // 2)
+                    return tuple(int(element.get(k)) for k in ("pos_x", "pos_y", "size_x", "size_y"))
         raise Failure("menu.xml has no control %s on page %s" % (control, page))
+
+    def centre(self, page, control):
+        x, y, w, h = self.rect(page, control)
+        return x + w // 2, y + h // 2
 
 
 class Run:
@@ -184,8 +217,8 @@ class Run:
         self.last = self.display.grab()
         return self.last
 
-    def settle(self, timeout=20.0, quiet=0.6):
-        """Waits until the screen stops changing."""
+    def settle(self, timeout=30.0, quiet=1.0):
+        """Waits until the screen stops changing (for a second: a loaded machine may draw slowly)."""
         end = time.time() + timeout
         previous = self.shot()
         calm_since = time.time()
@@ -199,16 +232,40 @@ class Run:
             previous = current
         raise Failure("the screen did not settle")
 
-    def wait_change(self, reference, timeout=5.0):
+    def wait_change(self, reference, what, timeout=30.0, amount=0.0005, rect=None):
+        """Waits until more than `amount` of the screen (or of rect) differs from `reference`;
+        fails with `what` when it does not."""
         end = time.time() + timeout
         while time.time() < end:
-            if self.shot().differing(reference) > 0.0005:
+            if self.shot().differing(reference, rect=rect) > amount:
                 return
             time.sleep(0.1)
-        raise Failure("the screen did not change")
+        raise Failure(what)
 
-    def click(self, page, control):
-        """Clicks a control, parks the pointer in a corner and waits for the page to settle."""
+    def wait_for(self, condition, what, timeout=30.0):
+        """Waits until the screen meets condition(image) and returns that screen; fails with `what`
+        when it does not."""
+        end = time.time() + timeout
+        while time.time() < end:
+            if condition(self.shot()):
+                return self.last
+            time.sleep(0.2)
+        raise Failure(what)
+
+    def wait_like(self, reference, what, timeout=30.0):
+        """Waits until the screen looks like `reference` (a page seen before) and returns it."""
+        end = time.time() + timeout
+        while time.time() < end:
+            if self.shot().differing(reference) < 0.02:
+                return self.settle()
+            time.sleep(0.2)
+        raise Failure(what)
+
+    def click(self, page, control, new_page=False, changes=None):
+        """Clicks a control, parks the pointer in a corner and waits for the page to settle. First,
+        with `new_page`, for the next page to replace this one (a third of the screen or more
+        changes between two pages), so a slow transition is not taken for the end of it; with
+        `changes`, for that control of the page to change."""
         before = self.last or self.shot()
         x, y = self.test.menus.centre(page, control)
         self.display.xdotool("mousemove", x, y)
@@ -216,7 +273,11 @@ class Run:
         self.display.xdotool("click", 1)
         time.sleep(0.2)
         self.display.xdotool("mousemove", 4, 4)
-        self.wait_change(before)
+        what = "a click on %s of %s changed nothing" % (control, page)
+        if new_page:
+            self.wait_change(before, what, amount=0.15)
+        elif changes:
+            self.wait_change(before, what, amount=0.02, rect=self.test.menus.rect(page, changes))
         return self.settle()
 
     def skip_intro(self):
@@ -240,7 +301,7 @@ class Run:
         time.sleep(0.3)
         self.display.xdotool("click", 1)
         try:
-            status = self.process.wait(timeout=30)
+            status = self.process.wait(timeout=60)
         except subprocess.TimeoutExpired:
             self.process.kill()
             raise Failure("the game did not end after Quit")
@@ -310,25 +371,39 @@ class EndToEnd:
             check(time.time() < deadline, "the game drew nothing")
             time.sleep(0.2)
         self.save("intro", run.last)
-        profiles = run.skip_intro()
-        self.save("profiles", profiles)
+        # The profiles page, once its name boxes show their prompt.
+        run.skip_intro()
+        edit = self.menus.rect("profiles_menu", "id_text0")
+        run.wait_for(lambda image: image.light_pixels(edit) > 250, "the first name box shows no prompt")
+        self.save("profiles", run.settle())
         check(self.saved("profile.bin") is None, "a profile before one was made")
 
-        # A name typed into the first slot; its Play button selects it.
-        run.click("profiles_menu", "id_text0")
+        # A name typed into the first slot; its Play button selects it. The box clears its prompt
+        # when it takes the focus (a click while the page still comes in is lost: click again).
+        for _ in range(4):
+            run.click("profiles_menu", "id_text0")
+            try:
+                run.wait_for(lambda image: image.light_pixels(edit) < 120, "", timeout=8)
+                break
+            except Failure:
+                pass
+        else:
+            raise Failure("the name box did not take the focus")
+        before = run.settle()
         self.display.xdotool("type", "--delay", 90, NAME)
-        time.sleep(0.3)
         self.display.xdotool("mousemove", 4, 4)
+        run.wait_change(before, "the typed name did not show its Play button", amount=0.02,
+                        rect=self.menus.rect("profiles_menu", "id_profile0_select"))
         self.save("name_typed", run.settle())
-        run.click("profiles_menu", "id_profile0_select")
-        profile = self.wait_for_file(run, "profile.bin", 10)
+        run.click("profiles_menu", "id_profile0_select", new_page=True)
+        profile = self.wait_for_file(run, "profile.bin", 30)
         check(NAME.encode("utf-16-le") in profile, "profile.bin does not hold the name")
         main_menu = run.settle()
         self.save("main_menu", main_menu)
 
-        levels = run.click("main_menu", "id_continue")
+        levels = run.click("main_menu", "id_continue", new_page=True)
         self.save("level_selection", levels)
-        run.click("level_menu", FINALE_BUTTON)
+        run.click("level_menu", FINALE_BUTTON, changes="id_leveldisplay")
         self.save("finale_chosen", run.last)
         x, y = self.menus.centre("level_menu", "id_start")
         self.display.xdotool("mousemove", x, y)
@@ -337,11 +412,12 @@ class EndToEnd:
 
         # The level comes up with its countdown; then the ride: the pointer is put at the same
         # offset from the middle again and again, and the game pulls it back each frame.
-        run.wait_change(run.last, 10)
+        run.wait_change(run.last, "Start did not start the level", amount=0.15)
         time.sleep(1.0)
         self.save("level_start", run.shot())
         ride = None
-        end = time.time() + 90
+        start = time.time()
+        end = start + 120
         while self.saved("highscores.bin") is None:
             check(time.time() < end, "the craft did not reach the gate")
             for _ in range(12):
@@ -350,12 +426,15 @@ class EndToEnd:
             if self.saved("highscores.bin") is None:
                 ride = run.shot()
         # Reaching the gate completed the game: the score went into the table, and the end page
-        # fades in over the level.
-        time.sleep(0.8)
+        # fades in over the level with its banner.
+        check(ride is not None, "the game was over before the ride")
+        print("the ride took %.1f s" % (time.time() - start))
+        winner = self.menus.rect("ingame_menu", "id_winner")
+        run.wait_for(lambda image: image.banner_text(winner) > 1500, "no tally after the ride")
+        time.sleep(0.5)
         tally = run.shot()
         self.save("ride", ride)
         self.save("tally", tally)
-        check(tally.differing(ride) > 0.01, "the tally looks like the ride")
         points = self.highscore_of(self.saved("highscores.bin"))
         check(points is not None and points > 0, "the highscore table has no entry for the profile")
 
@@ -367,23 +446,24 @@ class EndToEnd:
         self.display.xdotool("mousemove", 4, 4)
         highscores = run.settle()
         self.save("highscores", highscores)
-        back = run.click("highscore_menu", "id_back")
+        run.click("highscore_menu", "id_back", new_page=True)
+        back = run.wait_like(main_menu, "the highscores' Back did not lead to the main menu")
         self.save("main_menu_again", back)
-        check(back.differing(main_menu) < 0.02, "the highscores' Back did not lead to the main menu")
         run.quit()
         check(os.path.getsize(run.wav) > 44, "no sound was written")
         return main_menu, highscores, run.wav, points
 
     def second_run(self, main_menu, highscores, points):
         run = Run(self, "second")
-        first = run.skip_intro()
+        run.skip_intro()
+        first = run.wait_like(main_menu, "the second start did not find the profile (no main menu)")
         self.save("second_start", first)
-        check(first.differing(main_menu) < 0.02, "the second start did not find the profile (no main menu)")
-        table = run.click("main_menu", "id_highscore")
+        run.click("main_menu", "id_highscore", new_page=True)
+        table = run.wait_like(highscores, "the second start shows other highscores")
         self.save("second_highscores", table)
-        check(table.differing(highscores) < 0.02, "the second start shows other highscores")
         check(self.highscore_of(self.saved("highscores.bin")) == points, "the highscore was not kept")
-        run.click("highscore_menu", "id_back")
+        run.click("highscore_menu", "id_back", new_page=True)
+        run.wait_like(first, "the highscores' Back did not lead to the main menu")
         run.quit()
 
     @staticmethod
@@ -449,6 +529,9 @@ def main():
         test.run()
     except Failure as failure:
         print("FAILED:", failure)
+        last = test.runs[-1].last if test.runs else None
+        if last is not None:
+            test.save("failed", last)
         print("the game's folder is kept:", test.folder)
         return 1
     print("the demo was played end to end")

@@ -277,8 +277,8 @@ TEST_F(DemoPages, FrontEndIntoTheFirstLevelAndBack) {
         Frame(0.1);
     }
     ASSERT_EQ(session->GetState(), GameSession::kPlay);
-    // The mouse up and right of the middle steers the craft out of the start's corner for a second;
-    // the camera follows it.
+    // The mouse up and right of the middle steers the craft down the path for a second; the camera
+    // follows it.
     for (int i = 0; i < 20; ++i) {
         app->input.mouseX = 0.62f;
         app->input.mouseY = 0.38f;
