@@ -160,15 +160,23 @@ TEST_F(DemoAssets, EveryAssetTheDataNamesIsInTheArchive) {
         }
     });
     EXPECT_GT(pictures, 0);
-    // The level selection looks its stage pictures up by these names.
-    for (const char* name : {"levelmenu_bg02_jungle.tga", "levelmenu_bg03_underwater.tga"}) {
+    // The level selection shows menu.xml's picture in the first stage and looks the later stages'
+    // pictures up by these names; the first two stages each have their own.
+    std::vector<std::vector<std::uint8_t>> stages;
+    for (const char* name :
+         {"menu/level_bg#", "levelmenu_bg02_jungle.tga", "levelmenu_bg03_underwater.tga"}) {
         core::Guid guid;
         ASSERT_TRUE(core::AssetFindByName(name, &guid)) << name;
         std::uint32_t width = 0, height = 0;
         ASSERT_TRUE(TextureSize(guid, &width, &height)) << name;
         EXPECT_EQ(width, 1024u);
         EXPECT_EQ(height, 768u);
+        core::AssetBlock* block = core::assetLoad(guid, core::kAssetTex);
+        ASSERT_NE(block, nullptr) << name;
+        stages.emplace_back(block->Data(), block->Data() + block->dataSize);
+        core::AssetFreeBlock(block);
     }
+    EXPECT_NE(stages[0], stages[1]) << "the second stage shows the first stage's picture";
 }
 
 // A texture of an animated sprite with the grid that cuts it: the renderer's texSplittX and
