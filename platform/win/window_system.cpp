@@ -308,6 +308,44 @@ HWND WindowSystem::FirstLive() const {
     return nullptr;
 }
 
+HWND WindowSystem::FullScreenWindow() const {
+    for (const auto& record : windows_) {
+        if (!record->destroyed && record->FullScreen()) {
+            return record.get();
+        }
+    }
+    return nullptr;
+}
+
+void WindowSystem::ClientSize(HWND window, int& width, int& height) {
+    width = 0;
+    height = 0;
+    if ((SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_MINIMIZED) != 0) {
+        return;
+    }
+    if (window->FullScreen()) {
+        width = window->pictureWidth;
+        height = window->pictureHeight;
+        return;
+    }
+    SDL_GetWindowSize(window->sdl, &width, &height);
+}
+
+Letterbox WindowSystem::PictureBox(HWND window) {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window->sdl, &width, &height);
+    return Letterbox(width, height, window->pictureWidth, window->pictureHeight);
+}
+
+POINT WindowSystem::ClientFromWindow(HWND window, POINT at) {
+    return window->FullScreen() ? PictureBox(window).ToPicture(at) : at;
+}
+
+POINT WindowSystem::WindowFromClient(HWND window, POINT at) {
+    return window->FullScreen() ? PictureBox(window).ToArea(at) : at;
+}
+
 std::vector<HWND> WindowSystem::LiveWindows() const {
     std::vector<HWND> live;
     for (const auto& record : windows_) {
@@ -424,17 +462,19 @@ void WindowSystem::Translate(const SDL_Event& event) {
             in.kind = WindowEventKind::Exposed;
             break;
         case SDL_WINDOWEVENT_MOVED:
+            // A full-screen window stays at the origin of the screen its picture makes.
             in.kind = WindowEventKind::Moved;
-            in.screenX = event.window.data1;
-            in.screenY = event.window.data2;
+            in.screenX = target->FullScreen() ? 0 : event.window.data1;
+            in.screenY = target->FullScreen() ? 0 : event.window.data2;
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            if (event.window.data1 == target->reportedWidth && event.window.data2 == target->reportedHeight) {
+            // The client size as it is once the pumped events are in (a full-screen window's is its
+            // picture's), so a size the window has already left again is never passed on.
+            in.kind = WindowEventKind::Resized;
+            ClientSize(target, in.width, in.height);
+            if (in.width == target->reportedWidth && in.height == target->reportedHeight) {
                 return;
             }
-            in.kind = WindowEventKind::Resized;
-            in.width = event.window.data1;
-            in.height = event.window.data2;
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
             in.kind = WindowEventKind::Minimized;
@@ -443,7 +483,12 @@ void WindowSystem::Translate(const SDL_Event& event) {
         case SDL_WINDOWEVENT_RESTORED:
             in.kind = event.window.event == SDL_WINDOWEVENT_MAXIMIZED ? WindowEventKind::Maximized
                                                                       : WindowEventKind::Restored;
-            SDL_GetWindowSize(target->sdl, &in.width, &in.height);
+            if (target->FullScreen()) {
+                in.width = target->pictureWidth;
+                in.height = target->pictureHeight;
+            } else {
+                SDL_GetWindowSize(target->sdl, &in.width, &in.height);
+            }
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             in.kind = WindowEventKind::FocusGained;
@@ -487,7 +532,12 @@ void WindowSystem::Translate(const SDL_Event& event) {
     if (!IsLive(target)) {
         return;
     }
-    if (in.kind == WindowEventKind::Wheel) {
+    if (mouse) {
+        const POINT client = ClientFromWindow(target, {in.x, in.y});
+        in.x = client.x;
+        in.y = client.y;
+    }
+    if (in.kind == WindowEventKind::Wheel && !target->FullScreen()) {
         SDL_GetWindowPosition(target->sdl, &in.screenX, &in.screenY);
     }
     scratch_.clear();
