@@ -5,6 +5,9 @@
 #include "platform/win/keymap.h"
 #include "platform/win/virtual_keys.h"
 
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +16,19 @@
 namespace platform {
 
 namespace {
+
+// Asks the X server to keep what a window shows while other windows cover it, so uncovering it
+// shows the last frame again rather than an empty window until the next one.
+void KeepContentsWhenCovered(SDL_Window* sdl) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(sdl, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return;
+    }
+    XSetWindowAttributes attributes{};
+    attributes.backing_store = WhenMapped;
+    XChangeWindowAttributes(info.info.x11.display, info.info.x11.window, CWBackingStore, &attributes);
+}
 
 unsigned ModifiersOf(Uint16 mod) {
     unsigned modifiers = 0;
@@ -215,6 +231,7 @@ HWND WindowSystem::Create(DWORD exStyle, const char16_t* className, const char16
         std::fprintf(stderr, "window: cannot create a window (%s)\n", SDL_GetError());
         return nullptr;
     }
+    KeepContentsWhenCovered(sdl);
     if (const HICON icon = found->info.hIcon; icon != nullptr && !icon->pixels.empty()) {
         SDL_Surface* surface = SDL_CreateRGBSurfaceFrom(const_cast<std::uint32_t*>(icon->pixels.data()),
                                                         icon->width, icon->height, 32, icon->width * 4,
