@@ -1,8 +1,10 @@
 # Shared build settings and helpers for the project's own targets.
 #
 #   kb_library(NAME DIR [DEPS ...])  static library from DIR/*.cpp (not recursive)
-#   kb_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [LOCK resource])  a GoogleTest executable run
-#       by ctest; with LOCK its tests never run at the same time as other tests holding that lock
+#   kb_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [LOCK resource] [ALONE filter])  a GoogleTest
+#       executable run by ctest; with LOCK its tests never run at the same time as other tests
+#       holding that lock; the tests that the GoogleTest filter ALONE picks run with no other test
+#       at all (windows over the whole display would hide the windows other tests read back)
 #
 # Warnings are errors in our own code. Floating point stays exact: no
 # contraction into fused multiply-adds, no fast-math.
@@ -43,7 +45,7 @@ function(kb_library name dir)
 endfunction()
 
 function(kb_test name)
-  cmake_parse_arguments(ARG "" "LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LOCK;ALONE" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   kb_apply_settings(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -52,9 +54,20 @@ function(kb_test name)
   if(ARG_LOCK)
     set(lock RESOURCE_LOCK ${ARG_LOCK})
   endif()
+  set(environment "KB_BIN_DIR=${KB_BIN_DIR};KB_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  set(filter)
+  if(ARG_ALONE)
+    set(filter TEST_FILTER "-${ARG_ALONE}")
+    gtest_discover_tests(${name}
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+      TEST_FILTER "${ARG_ALONE}"
+      PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${environment}" RUN_SERIAL TRUE
+      DISCOVERY_TIMEOUT 60)
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "KB_BIN_DIR=${KB_BIN_DIR};KB_SOURCE_DIR=${CMAKE_SOURCE_DIR}" ${lock}
+    ${filter}
+    PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${environment}" ${lock}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -3,6 +3,8 @@
 #include "platform/d3d/direct3d_object.h"
 #include "platform/d3d/pixel_format.h"
 #include "platform/d3d/resources.h"
+#include "platform/win/full_screen.h"
+#include "platform/win/letterbox.h"
 #include "platform/win/sdl_window.h"
 
 #include <SDL.h>
@@ -239,6 +241,10 @@ bool GlDevice::Init() {
         SetDefaultState(state_, params_.BackBufferWidth, params_.BackBufferHeight,
                         params_.EnableAutoDepthStencil != 0);
     }
+    // The window takes its place (full screen or windowed) before the context is made: the
+    // driver sizes the window's drawable when the context is first made current, and may keep
+    // that size until the first frame has been shown.
+    ApplyPresentParameters();
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
         std::fprintf(stderr, "d3d/gl: no OpenGL 3.3 context: %s\n", SDL_GetError());
@@ -252,7 +258,6 @@ bool GlDevice::Init() {
     indices_.Create(gl_, GL_ELEMENT_ARRAY_BUFFER, 1 << 20);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    ApplyPresentParameters();
     return CreateBackBuffer();
 }
 
@@ -463,33 +468,57 @@ HRESULT GlDevice::DoClear(DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
     return D3D_OK;
 }
 
+RECT GlDevice::PresentArea(int drawableWidth, int drawableHeight) const {
+    if (params_.Windowed || ownsWindow_) {
+        return {0, 0, drawableWidth, drawableHeight};
+    }
+    return platform::Letterbox(drawableWidth, drawableHeight, static_cast<int>(params_.BackBufferWidth),
+                               static_cast<int>(params_.BackBufferHeight))
+        .Shown();
+}
+
 HRESULT GlDevice::DoPresent() {
     MakeCurrent();
-    if (solidBackBuffer_) {
-        // Nothing but one colour to show: clear the window to it rather than copy the back buffer
-        // (a software rasteriser would first compile a shader for the copy).
-        gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        gl_.Enable(GL_SCISSOR_TEST, false);
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    const RECT area = PresentArea(dw, dh);
+    const bool bars = area.left > 0 || area.top > 0 || area.right < dw || area.bottom < dh;
+    // GL counts window rows from the bottom.
+    const GLint bottom = static_cast<GLint>(dh - area.bottom);
+    gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    gl_.Enable(GL_SCISSOR_TEST, false);
+    if (bars || solidBackBuffer_) {
         gl_.ColorMask(true, true, true, true);
+        // The colour mask goes back to the device's state at the next draw.
+        changed_ |= kRenderStateGroup;
+    }
+    if (bars) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    if (solidBackBuffer_) {
+        // Nothing but one colour to show: clear the picture's area to it rather than copy the back
+        // buffer (a software rasteriser would first compile a shader for the copy).
+        if (bars) {
+            gl_.Enable(GL_SCISSOR_TEST, true);
+            gl_.Scissor(static_cast<GLint>(area.left), bottom, static_cast<GLsizei>(area.right - area.left),
+                        static_cast<GLsizei>(area.bottom - area.top));
+        }
         glClearColor(static_cast<float>((solidColour_ >> 16) & 0xFF) / 255.0f,
                      static_cast<float>((solidColour_ >> 8) & 0xFF) / 255.0f,
                      static_cast<float>(solidColour_ & 0xFF) / 255.0f,
                      static_cast<float>(solidColour_ >> 24) / 255.0f);
         glClear(GL_COLOR_BUFFER_BIT);
-        SDL_GL_SwapWindow(window_);
-        gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
-        changed_ |= kRenderStateGroup;
-        return D3D_OK;
+        gl_.Enable(GL_SCISSOR_TEST, false);
+    } else {
+        gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+        const GLint bw = static_cast<GLint>(params_.BackBufferWidth);
+        const GLint bh = static_cast<GLint>(params_.BackBufferHeight);
+        const GLint aw = static_cast<GLint>(area.right - area.left);
+        const GLint ah = static_cast<GLint>(area.bottom - area.top);
+        glBlitFramebuffer(0, 0, bw, bh, static_cast<GLint>(area.left), bottom, static_cast<GLint>(area.right),
+                          bottom + ah, GL_COLOR_BUFFER_BIT, bw == aw && bh == ah ? GL_NEAREST : GL_LINEAR);
     }
-    int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(window_, &dw, &dh);
-    gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-    gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    gl_.Enable(GL_SCISSOR_TEST, false);
-    const GLint bw = static_cast<GLint>(params_.BackBufferWidth);
-    const GLint bh = static_cast<GLint>(params_.BackBufferHeight);
-    glBlitFramebuffer(0, 0, bw, bh, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT,
-                      bw == dw && bh == dh ? GL_NEAREST : GL_LINEAR);
     SDL_GL_SwapWindow(window_);
     gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
     return D3D_OK;
@@ -863,23 +892,11 @@ void GlDevice::ApplyPresentParameters() {
     if (ownsWindow_) {
         return;
     }
-    if (params_.Windowed) {
-        SDL_SetWindowFullscreen(window_, 0);
-        return;
-    }
-    // Full screen is a display mode of the back-buffer size (the nearest the display has), so
-    // that the client area is the back buffer, as the window procedure expects.
-    SDL_DisplayMode want{};
-    want.w = static_cast<int>(params_.BackBufferWidth);
-    want.h = static_cast<int>(params_.BackBufferHeight);
-    SDL_DisplayMode mode{};
-    const int display = SDL_GetWindowDisplayIndex(window_);
-    const SDL_DisplayMode* use =
-        SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &want, &mode) ? &mode : &want;
-    if (SDL_SetWindowDisplayMode(window_, use) != 0 ||
-        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0) {
-        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    }
+    // Full screen covers the display, with the back buffer scaled to fit (PresentArea); the window
+    // layer makes the back buffer the game's screen, so the window procedure still finds a client
+    // area of the back buffer's size.
+    platform::SetFullScreen(window_, params_.Windowed ? 0 : static_cast<int>(params_.BackBufferWidth),
+                            params_.Windowed ? 0 : static_cast<int>(params_.BackBufferHeight));
 }
 
 bool GlDevice::CreateBackBuffer() {

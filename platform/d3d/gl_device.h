@@ -1,6 +1,7 @@
 #pragma once
 // The OpenGL 3.3 core backend. The back buffer is a framebuffer object of the back-buffer size
-// that Present copies to the window.
+// that Present copies to the window: stretched over it in a window, scaled to fit with its aspect
+// kept and centred in full screen (platform/win/full_screen.h).
 //
 // Work per draw is kept to what changed: setters raise state groups (device_base.h), a draw applies
 // only the raised groups, and the GL state cache passes on only the values GL does not have yet.
@@ -86,6 +87,9 @@ private:
 
     void MakeCurrent();
     void ApplyPresentParameters();
+    // Where Present puts the back buffer in the window's drawable (rows from the top): all of it in
+    // a window, scaled to fit and centred in full screen, with black bars around.
+    RECT PresentArea(int drawableWidth, int drawableHeight) const;
     bool CreateBackBuffer();
     void DeleteBackBuffer();
     void ApplyChangedState();

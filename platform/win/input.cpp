@@ -75,21 +75,39 @@ HCURSOR SetCursor(HCURSOR cursor) {
     return previous;
 }
 
+// While a window is full screen the screen is its picture, with the window at its origin.
 BOOL SetCursorPos(int x, int y) {
-    if (!WindowSystem::Get().HasVideo()) {
+    WindowSystem& system = WindowSystem::Get();
+    if (!system.HasVideo()) {
         return FALSE;
     }
-    return SDL_WarpMouseGlobal(x, y) == 0 ? TRUE : FALSE;
+    POINT at{x, y};
+    if (HWND full = system.FullScreenWindow(); full != nullptr) {
+        at = WindowSystem::WindowFromClient(full, at);
+        int left = 0;
+        int top = 0;
+        SDL_GetWindowPosition(full->sdl, &left, &top);
+        at.x += left;
+        at.y += top;
+    }
+    return SDL_WarpMouseGlobal(at.x, at.y) == 0 ? TRUE : FALSE;
 }
 
 BOOL GetCursorPos(POINT* point) {
-    if (point == nullptr || !WindowSystem::Get().HasVideo()) {
+    WindowSystem& system = WindowSystem::Get();
+    if (point == nullptr || !system.HasVideo()) {
         return FALSE;
     }
     int x = 0;
     int y = 0;
     SDL_GetGlobalMouseState(&x, &y);
     *point = {x, y};
+    if (HWND full = system.FullScreenWindow(); full != nullptr) {
+        int left = 0;
+        int top = 0;
+        SDL_GetWindowPosition(full->sdl, &left, &top);
+        *point = WindowSystem::ClientFromWindow(full, {x - left, y - top});
+    }
     return TRUE;
 }
 
@@ -117,8 +135,13 @@ BOOL ClipCursor(const RECT* rect) {
     }
     POINT origin{0, 0};
     ClientToScreen(window, &origin);
-    const SDL_Rect clip{rect->left - origin.x, rect->top - origin.y, rect->right - rect->left,
-                        rect->bottom - rect->top};
+    RECT inWindow{rect->left - origin.x, rect->top - origin.y, rect->right - origin.x,
+                  rect->bottom - origin.y};
+    if (window->FullScreen()) {
+        inWindow = WindowSystem::PictureBox(window).ToArea(inWindow);
+    }
+    const SDL_Rect clip{inWindow.left, inWindow.top, inWindow.right - inWindow.left,
+                        inWindow.bottom - inWindow.top};
     SDL_SetWindowMouseRect(window->sdl, &clip);
     return TRUE;
 }

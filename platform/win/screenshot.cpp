@@ -59,7 +59,8 @@ bool ReadFromXServer(SDL_Window* sdl, std::vector<std::uint8_t>& rgba, int& widt
     if (XGetWindowAttributes(display, xWindow, &attributes) == 0 || attributes.map_state != IsViewable) {
         return false;
     }
-    // Other windows may lie over it; what is under them is not kept.
+    // Other windows may lie over it: raised, it shows what it keeps (where the server keeps the
+    // contents of covered windows) or what it draws next.
     XRaiseWindow(display, xWindow);
     XSync(display, False);
     g_xErrors = 0;

@@ -16,10 +16,11 @@ SDL_Window* SdlOf(HWND window) {
     return WindowSystem::Get().IsLive(window) ? window->sdl : nullptr;
 }
 
-// A window already of the size, or full screen (where the display mode decides its size), is not
+// A window already of the size, or full screen (where the display decides its size), is not
 // resized: asking SDL anyway can make it wait for a window manager's answer that never comes.
-bool KeepsItsSize(SDL_Window* sdl, int width, int height) {
-    if ((SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN) != 0) {
+bool KeepsItsSize(HWND window, int width, int height) {
+    SDL_Window* sdl = window->sdl;
+    if (window->FullScreen() || (SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN) != 0) {
         return true;
     }
     int w = 0;
@@ -225,9 +226,7 @@ BOOL GetClientRect(HWND window, RECT* rect) {
     }
     int w = 0;
     int h = 0;
-    if ((SDL_GetWindowFlags(sdl) & SDL_WINDOW_MINIMIZED) == 0) {
-        SDL_GetWindowSize(sdl, &w, &h);
-    }
+    WindowSystem::ClientSize(window, w, h);
     *rect = {0, 0, w, h};
     return TRUE;
 }
@@ -236,6 +235,10 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
     SDL_Window* sdl = SdlOf(window);
     if (sdl == nullptr || rect == nullptr) {
         return FALSE;
+    }
+    if (window->FullScreen()) {
+        *rect = {0, 0, window->pictureWidth, window->pictureHeight};
+        return TRUE;
     }
     int x = 0;
     int y = 0;
@@ -252,6 +255,9 @@ BOOL ClientToScreen(HWND window, POINT* point) {
     if (sdl == nullptr || point == nullptr) {
         return FALSE;
     }
+    if (window->FullScreen()) {
+        return TRUE; // the client area is the whole screen
+    }
     int x = 0;
     int y = 0;
     SDL_GetWindowPosition(sdl, &x, &y);
@@ -264,6 +270,9 @@ BOOL ScreenToClient(HWND window, POINT* point) {
     SDL_Window* sdl = SdlOf(window);
     if (sdl == nullptr || point == nullptr) {
         return FALSE;
+    }
+    if (window->FullScreen()) {
+        return TRUE; // the client area is the whole screen
     }
     int x = 0;
     int y = 0;
@@ -303,11 +312,12 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
             SDL_SetWindowAlwaysOnTop(sdl, SDL_FALSE);
         }
     }
-    if ((flags & SWP_NOMOVE) == 0) {
+    // A full-screen window keeps its place over the display.
+    if ((flags & SWP_NOMOVE) == 0 && !window->FullScreen()) {
         SDL_SetWindowPosition(sdl, x, y);
     }
     if ((flags & SWP_NOSIZE) == 0 && width > 0 && height > 0) {
-        if (!KeepsItsSize(sdl, width, height)) {
+        if (!KeepsItsSize(window, width, height)) {
             SDL_SetWindowSize(sdl, width, height);
         }
         // As on Windows, the window hears of its size before SetWindowPos returns. Windows would
@@ -316,7 +326,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
         if ((SDL_GetWindowFlags(sdl) & SDL_WINDOW_MINIMIZED) == 0) {
             int w = 0;
             int h = 0;
-            SDL_GetWindowSize(sdl, &w, &h);
+            WindowSystem::ClientSize(window, w, h);
             window->reportedWidth = w;
             window->reportedHeight = h;
             SendMessageW(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(w, h));
@@ -352,6 +362,9 @@ BOOL ValidateRect(HWND window, const RECT*) {
 int GetSystemMetrics(int index) {
     if ((index != SM_CXSCREEN && index != SM_CYSCREEN) || !WindowSystem::Get().EnsureVideo()) {
         return 0;
+    }
+    if (HWND full = WindowSystem::Get().FullScreenWindow(); full != nullptr) {
+        return index == SM_CXSCREEN ? full->pictureWidth : full->pictureHeight;
     }
     SDL_DisplayMode mode{};
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0) {

@@ -13,6 +13,9 @@
 //   nothing of the creation is left in the queue.
 // - SetWindowPos that sizes a window sends it WM_SIZE with its client size before it returns, also
 //   when that size did not change (on Windows the frame around it would have).
+// - A window made full screen by the render device covers its display and shows the back buffer
+//   scaled to fit; to the game the screen is then the back buffer, with the window's client area
+//   on all of it (platform/win/full_screen.h). SetWindowPos neither moves nor sizes it.
 
 #include "platform/sys/module_path.h"
 #include "platform/sys/wintypes.h"

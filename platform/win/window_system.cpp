@@ -5,6 +5,9 @@
 #include "platform/win/keymap.h"
 #include "platform/win/virtual_keys.h"
 
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +16,19 @@
 namespace platform {
 
 namespace {
+
+// Asks the X server to keep what a window shows while other windows cover it, so uncovering it
+// shows the last frame again rather than an empty window until the next one.
+void KeepContentsWhenCovered(SDL_Window* sdl) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(sdl, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return;
+    }
+    XSetWindowAttributes attributes{};
+    attributes.backing_store = WhenMapped;
+    XChangeWindowAttributes(info.info.x11.display, info.info.x11.window, CWBackingStore, &attributes);
+}
 
 unsigned ModifiersOf(Uint16 mod) {
     unsigned modifiers = 0;
@@ -215,6 +231,7 @@ HWND WindowSystem::Create(DWORD exStyle, const char16_t* className, const char16
         std::fprintf(stderr, "window: cannot create a window (%s)\n", SDL_GetError());
         return nullptr;
     }
+    KeepContentsWhenCovered(sdl);
     if (const HICON icon = found->info.hIcon; icon != nullptr && !icon->pixels.empty()) {
         SDL_Surface* surface = SDL_CreateRGBSurfaceFrom(const_cast<std::uint32_t*>(icon->pixels.data()),
                                                         icon->width, icon->height, 32, icon->width * 4,
@@ -306,6 +323,44 @@ HWND WindowSystem::FirstLive() const {
         }
     }
     return nullptr;
+}
+
+HWND WindowSystem::FullScreenWindow() const {
+    for (const auto& record : windows_) {
+        if (!record->destroyed && record->FullScreen()) {
+            return record.get();
+        }
+    }
+    return nullptr;
+}
+
+void WindowSystem::ClientSize(HWND window, int& width, int& height) {
+    width = 0;
+    height = 0;
+    if ((SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_MINIMIZED) != 0) {
+        return;
+    }
+    if (window->FullScreen()) {
+        width = window->pictureWidth;
+        height = window->pictureHeight;
+        return;
+    }
+    SDL_GetWindowSize(window->sdl, &width, &height);
+}
+
+Letterbox WindowSystem::PictureBox(HWND window) {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window->sdl, &width, &height);
+    return Letterbox(width, height, window->pictureWidth, window->pictureHeight);
+}
+
+POINT WindowSystem::ClientFromWindow(HWND window, POINT at) {
+    return window->FullScreen() ? PictureBox(window).ToPicture(at) : at;
+}
+
+POINT WindowSystem::WindowFromClient(HWND window, POINT at) {
+    return window->FullScreen() ? PictureBox(window).ToArea(at) : at;
 }
 
 std::vector<HWND> WindowSystem::LiveWindows() const {
@@ -424,17 +479,19 @@ void WindowSystem::Translate(const SDL_Event& event) {
             in.kind = WindowEventKind::Exposed;
             break;
         case SDL_WINDOWEVENT_MOVED:
+            // A full-screen window stays at the origin of the screen its picture makes.
             in.kind = WindowEventKind::Moved;
-            in.screenX = event.window.data1;
-            in.screenY = event.window.data2;
+            in.screenX = target->FullScreen() ? 0 : event.window.data1;
+            in.screenY = target->FullScreen() ? 0 : event.window.data2;
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            if (event.window.data1 == target->reportedWidth && event.window.data2 == target->reportedHeight) {
+            // The client size as it is once the pumped events are in (a full-screen window's is its
+            // picture's), so a size the window has already left again is never passed on.
+            in.kind = WindowEventKind::Resized;
+            ClientSize(target, in.width, in.height);
+            if (in.width == target->reportedWidth && in.height == target->reportedHeight) {
                 return;
             }
-            in.kind = WindowEventKind::Resized;
-            in.width = event.window.data1;
-            in.height = event.window.data2;
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
             in.kind = WindowEventKind::Minimized;
@@ -443,7 +500,12 @@ void WindowSystem::Translate(const SDL_Event& event) {
         case SDL_WINDOWEVENT_RESTORED:
             in.kind = event.window.event == SDL_WINDOWEVENT_MAXIMIZED ? WindowEventKind::Maximized
                                                                       : WindowEventKind::Restored;
-            SDL_GetWindowSize(target->sdl, &in.width, &in.height);
+            if (target->FullScreen()) {
+                in.width = target->pictureWidth;
+                in.height = target->pictureHeight;
+            } else {
+                SDL_GetWindowSize(target->sdl, &in.width, &in.height);
+            }
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             in.kind = WindowEventKind::FocusGained;
@@ -487,7 +549,12 @@ void WindowSystem::Translate(const SDL_Event& event) {
     if (!IsLive(target)) {
         return;
     }
-    if (in.kind == WindowEventKind::Wheel) {
+    if (mouse) {
+        const POINT client = ClientFromWindow(target, {in.x, in.y});
+        in.x = client.x;
+        in.y = client.y;
+    }
+    if (in.kind == WindowEventKind::Wheel && !target->FullScreen()) {
         SDL_GetWindowPosition(target->sdl, &in.screenX, &in.screenY);
     }
     scratch_.clear();

@@ -5,6 +5,7 @@
 
 #include "platform/win/event_translator.h"
 #include "platform/win/key_state.h"
+#include "platform/win/letterbox.h"
 #include "platform/win/window.h"
 
 #include <SDL.h>
@@ -38,6 +39,13 @@ struct HWND__ {
     bool destroyed = false;
     int reportedWidth = -1; // client size of the last WM_SIZE sent or queued
     int reportedHeight = -1;
+    // Full screen (platform/win/full_screen.h): the size of the picture the window shows over its
+    // display, which is then the game's screen and the window's client area; 0 × 0 in a window.
+    int pictureWidth = 0;
+    int pictureHeight = 0;
+    // Placed over the display by hand (no window manager to do it), from windowedPlace.
+    bool coveredByHand = false;
+    SDL_Rect windowedPlace{0, 0, 0, 0};
     platform::EventTranslator translator;
     // The paint surface of BeginPaint (0x00RRGGBB, rows from the top); painted once EndPaint kept
     // a picture.
@@ -45,6 +53,8 @@ struct HWND__ {
     int surfaceWidth = 0;
     int surfaceHeight = 0;
     bool painted = false;
+
+    bool FullScreen() const { return pictureWidth > 0 && pictureHeight > 0; }
 };
 
 namespace platform {
@@ -74,6 +84,18 @@ public:
     bool Peek(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT remove);
 
     KeyboardState& Keys() { return keys_; }
+
+    // The first live full-screen window, whose picture is the screen; null while none is.
+    HWND FullScreenWindow() const;
+    // The client size the game sees: the picture's in full screen, else the window's; 0 × 0 while
+    // minimised.
+    static void ClientSize(HWND window, int& width, int& height);
+    // Where a full-screen window shows its picture, in the window's own coordinates.
+    static Letterbox PictureBox(HWND window);
+    // A position in SDL's coordinates of the window as the game's client position, and back: the
+    // same in a window, picture pixels in full screen.
+    static POINT ClientFromWindow(HWND window, POINT at);
+    static POINT WindowFromClient(HWND window, POINT at);
 
     HWND capture = nullptr;
     int cursorCount = 0;

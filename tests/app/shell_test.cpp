@@ -195,6 +195,65 @@ TEST_F(Shell, CursorIsPlacedByFractionsOfTheClientArea) {
     AppShutdown();
 }
 
+// The options page's toggle: full screen keeps the 1024 × 768 back buffer and shows it over the
+// whole display, where the game's screen and cursor are the back buffer's; windowed again, the
+// window is 1024 × 768 where it was, and the cursor counts from its corner once more.
+TEST_F(Shell, FullScreenKeepsTheBackBufferAndWindowedComesBackOneToOne) {
+    Start();
+    const int displayWidth = GetSystemMetrics(SM_CXSCREEN);
+    const int displayHeight = GetSystemMetrics(SM_CYSCREEN);
+    RECT windowed{};
+    GetWindowRect(window_, &windowed);
+    auto frameSize = [this](int& width, int& height) {
+        EXPECT_TRUE(PumpMessages());
+        AppFrame(0.0);
+        std::vector<std::uint8_t> rgba;
+        EXPECT_TRUE(platform::ReadWindowPixels(window_, rgba, width, height));
+    };
+    auto expectCursorAt = [this](POINT expected) {
+        SetCursorRelative(0.5f, 0.25f);
+        ClientToScreen(window_, &expected);
+        POINT cursor{};
+        ASSERT_TRUE(GetCursorPos(&cursor));
+        EXPECT_EQ(cursor.x, expected.x);
+        EXPECT_EQ(cursor.y, expected.y);
+    };
+
+    EXPECT_FALSE(ToggleFullscreen());
+    int width = 0;
+    int height = 0;
+    frameSize(width, height);
+    EXPECT_EQ(width, displayWidth);
+    EXPECT_EQ(height, displayHeight);
+    const auto* device = g_app->graphics->GetDevice();
+    EXPECT_EQ(device->GetWidth(), 1024u);
+    EXPECT_EQ(device->GetHeight(), 768u);
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(window_, &client));
+    EXPECT_EQ(client.right, 1024);
+    EXPECT_EQ(client.bottom, 768);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
+    EXPECT_FLOAT_EQ(g_mainWindow->scaleX, 1.0f / 1024.0f);
+    EXPECT_FLOAT_EQ(g_mainWindow->scaleY, 1.0f / 768.0f);
+    expectCursorAt({512, 192});
+
+    EXPECT_TRUE(ToggleFullscreen());
+    frameSize(width, height);
+    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(height, 768);
+    EXPECT_EQ(g_app->graphics->GetDevice()->GetWidth(), 1024u);
+    RECT back{};
+    GetWindowRect(window_, &back);
+    EXPECT_EQ(back.left, windowed.left);
+    EXPECT_EQ(back.top, windowed.top);
+    EXPECT_EQ(back.right, windowed.right);
+    EXPECT_EQ(back.bottom, windowed.bottom);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), displayWidth);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), displayHeight);
+    expectCursorAt({512, 192});
+    AppShutdown();
+}
+
 TEST_F(Shell, MessagesBehindTheQuitWaitForTheNextPump) {
     Start();
     PostQuitMessage(0);

@@ -4,6 +4,7 @@
 #include "platform/d3d/d3d_backend.h"
 #include "platform/d3d/d3dx9.h"
 #include "platform/d3d/d3dx9_2d.h"
+#include "platform/win/letterbox.h"
 #include "platform/win/screenshot.h"
 #include "platform/win/window.h"
 
@@ -923,5 +924,143 @@ INSTANTIATE_TEST_SUITE_P(Frames, GlPresentTest,
                                            PresentCase{"cleared_after_drawing", true, true, 0x804020u,
                                                        0x804020u, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The window's pixels as read from the display, saved as frames/GlDevice_FullScreen_<name>.png.
+struct WindowFrame {
+    std::vector<std::uint8_t> rgba;
+    int width = 0;
+    int height = 0;
+
+    bool Read(HWND window, const char* name) {
+        if (!platform::ReadWindowPixels(window, rgba, width, height)) {
+            return false;
+        }
+        std::filesystem::create_directories("frames");
+        platform::WritePng((std::string("frames/GlDevice_FullScreen_") + name + ".png").c_str(), width,
+                           height, rgba.data());
+        return true;
+    }
+    D3DCOLOR At(POINT p) const {
+        const std::uint8_t* q = &rgba[(static_cast<std::size_t>(p.y) * static_cast<std::size_t>(width) +
+                                       static_cast<std::size_t>(p.x)) *
+                                      4];
+        return static_cast<D3DCOLOR>(q[0]) << 16 | static_cast<D3DCOLOR>(q[1]) << 8 | q[2];
+    }
+};
+
+// Presents a frame of a white top-left quarter and a red bottom-right one over a blue clear colour.
+void DrawQuarters(IDirect3DDevice9* device, int width, int height) {
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(height);
+    const ScreenVertex white[4] = {{0, 0, 0.5f, 1, 0xFFFFFFFFu},
+                                   {w / 2, 0, 0.5f, 1, 0xFFFFFFFFu},
+                                   {w / 2, h / 2, 0.5f, 1, 0xFFFFFFFFu},
+                                   {0, h / 2, 0.5f, 1, 0xFFFFFFFFu}};
+    const ScreenVertex red[4] = {{w / 2, h / 2, 0.5f, 1, 0xFFFF0000u},
+                                 {w, h / 2, 0.5f, 1, 0xFFFF0000u},
+                                 {w, h, 0.5f, 1, 0xFFFF0000u},
+                                 {w / 2, h, 0.5f, 1, 0xFFFF0000u}};
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF3060C0u, 1.0f, 0);
+    device->BeginScene();
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, white, sizeof(ScreenVertex));
+    device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, red, sizeof(ScreenVertex));
+    device->EndScene();
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+}
+
+// Full screen on a display larger than the back buffer: the whole back buffer scaled to fit,
+// centred, black bars around; windowed again, the window shows it 1:1. Both ways of presenting
+// are seen: a back buffer holding only a clear colour, and one with drawing on it.
+TEST(GlFullScreen, BackBufferIsScaledToFitTheDisplayBetweenBlackBars) {
+    if (!std::getenv("DISPLAY")) {
+        GTEST_SKIP() << "no X display";
+    }
+    setenv("LP_NUM_THREADS", "0", 0);
+    platform::d3d::SetBackend(platform::d3d::Backend::OpenGL);
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = PlainProc;
+    windowClass.lpszClassName = u"GlFullScreen";
+    RegisterClassW(&windowClass);
+    const int displayWidth = GetSystemMetrics(SM_CXSCREEN);
+    const int displayHeight = GetSystemMetrics(SM_CYSCREEN);
+    constexpr int kWidth = 1024;
+    constexpr int kHeight = 768;
+    if (displayWidth <= kWidth || displayHeight <= kHeight) {
+        GTEST_SKIP() << "the display is not larger than the back buffer";
+    }
+    HWND window = CreateWindowExW(0, u"GlFullScreen", u"full screen", WS_VISIBLE, 0, 0, kWidth, kHeight,
+                                  nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    D3DPRESENT_PARAMETERS p{};
+    p.BackBufferWidth = kWidth;
+    p.BackBufferHeight = kHeight;
+    p.Windowed = FALSE;
+    p.hDeviceWindow = window;
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device),
+              D3D_OK);
+    const platform::Letterbox box(displayWidth, displayHeight, kWidth, kHeight);
+    const RECT shown = box.Shown();
+    // Points of the back buffer, and of the bars (or the display's edge where there is no bar).
+    const POINT topLeft = box.ToArea(POINT{0, 0});
+    const POINT bottomRight = box.ToArea(POINT{kWidth - 1, kHeight - 1});
+    const POINT topRight = box.ToArea(POINT{kWidth - 1, 0});
+    const POINT barAbove{displayWidth / 2, std::max<LONG>(shown.top - 1, 0)};
+    const POINT barBelow{displayWidth / 2, std::min<LONG>(shown.bottom, displayHeight - 1)};
+    const POINT barLeft{std::max<LONG>(shown.left - 1, 0), displayHeight * 3 / 4};
+    const bool barsAboveAndBelow = shown.top > 0;
+    const bool barsAtTheSides = shown.left > 0;
+    ASSERT_TRUE(barsAboveAndBelow || barsAtTheSides);
+
+    // Only a clear colour: the picture's area is cleared to it, the bars to black.
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF3060C0u, 1.0f, 0);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    WindowFrame cleared;
+    ASSERT_TRUE(cleared.Read(window, "cleared"));
+    ASSERT_EQ(cleared.width, displayWidth);
+    ASSERT_EQ(cleared.height, displayHeight);
+    EXPECT_EQ(cleared.At(topLeft), 0x3060C0u);
+    EXPECT_EQ(cleared.At(bottomRight), 0x3060C0u);
+    EXPECT_EQ(cleared.At(barAbove), barsAboveAndBelow ? 0u : 0x3060C0u);
+    EXPECT_EQ(cleared.At(barBelow), barsAboveAndBelow ? 0u : 0x3060C0u);
+    EXPECT_EQ(cleared.At(barLeft), barsAtTheSides ? 0u : 0x3060C0u);
+
+    // Drawn: a white top-left quarter and a red bottom-right one over the clear colour.
+    DrawQuarters(device, kWidth, kHeight);
+    WindowFrame drawn;
+    ASSERT_TRUE(drawn.Read(window, "drawn"));
+    ASSERT_EQ(drawn.width, displayWidth);
+    EXPECT_EQ(drawn.At(topLeft), 0xFFFFFFu);
+    EXPECT_EQ(drawn.At(box.ToArea(POINT{kWidth / 2 - 4, kHeight / 2 - 4})), 0xFFFFFFu);
+    EXPECT_EQ(drawn.At(box.ToArea(POINT{kWidth / 2 + 4, kHeight / 2 + 4})), 0xFF0000u);
+    EXPECT_EQ(drawn.At(bottomRight), 0xFF0000u);
+    EXPECT_EQ(drawn.At(topRight), 0x3060C0u);
+    EXPECT_EQ(drawn.At(barAbove), barsAboveAndBelow ? 0u : 0xFFFFFFu);
+    EXPECT_EQ(drawn.At(barBelow), barsAboveAndBelow ? 0u : 0xFF0000u);
+    EXPECT_EQ(drawn.At(barLeft), barsAtTheSides ? 0u : 0x3060C0u);
+
+    // Windowed again: the window of the back buffer's size shows it pixel for pixel.
+    p.Windowed = TRUE;
+    ASSERT_EQ(device->Reset(&p), D3D_OK);
+    DrawQuarters(device, kWidth, kHeight);
+    WindowFrame windowed;
+    ASSERT_TRUE(windowed.Read(window, "windowed_again"));
+    ASSERT_EQ(windowed.width, kWidth);
+    ASSERT_EQ(windowed.height, kHeight);
+    EXPECT_EQ(windowed.At(POINT{0, 0}), 0xFFFFFFu);
+    EXPECT_EQ(windowed.At(POINT{kWidth / 2 - 1, kHeight / 2 - 1}), 0xFFFFFFu);
+    EXPECT_EQ(windowed.At(POINT{kWidth / 2, kHeight / 2 - 1}), 0x3060C0u);
+    EXPECT_EQ(windowed.At(POINT{kWidth / 2, kHeight / 2}), 0xFF0000u);
+    EXPECT_EQ(windowed.At(POINT{kWidth - 1, kHeight - 1}), 0xFF0000u);
+
+    SafeRelease(device);
+    SafeRelease(d3d);
+    DestroyWindow(window);
+}
 
 } // namespace

@@ -1,7 +1,10 @@
 // Windows and the message queue over a real display (the test run provides Xvfb).
 
 #include "platform/win/clipboard.h"
+#include "platform/win/full_screen.h"
 #include "platform/win/input.h"
+#include "platform/win/letterbox.h"
+#include "platform/win/rect.h"
 #include "platform/win/sdl_window.h"
 #include "platform/win/virtual_keys.h"
 #include "platform/win/window.h"
@@ -301,6 +304,119 @@ TEST_F(WindowLayer, MouseEventsArriveWithClientPositionsAndTheWheelWithScreenOne
     POINT screen{10, 20};
     ClientToScreen(window, &screen);
     EXPECT_EQ(wheels[0].lParam, MAKELPARAM(screen.x, screen.y));
+}
+
+// The render device's full screen: the window covers the display (there is no window manager on
+// the test display) with a 640 × 400 picture scaled to fit, and the game sees a 640 × 400 screen.
+TEST_F(WindowLayer, FullScreenMakesThePictureTheScreenAndWindowedPutsTheWindowBack) {
+    HWND window = Make(u"full", 320, 240);
+    ASSERT_NE(window, nullptr);
+    SDL_Window* sdl = platform::SdlWindowOf(window);
+    SDL_Rect display{};
+    ASSERT_EQ(SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(sdl), &display), 0);
+    SDL_Rect windowed{};
+    SDL_GetWindowPosition(sdl, &windowed.x, &windowed.y);
+    Drain();
+    Log().clear();
+
+    platform::SetFullScreen(sdl, 640, 400);
+    Drain();
+    SDL_Rect covered{};
+    SDL_GetWindowPosition(sdl, &covered.x, &covered.y);
+    SDL_GetWindowSize(sdl, &covered.w, &covered.h);
+    EXPECT_TRUE(SDL_RectEquals(&covered, &display));
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(window, &client));
+    EXPECT_EQ(client.right, 640);
+    EXPECT_EQ(client.bottom, 400);
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    EXPECT_TRUE(EqualRect(&outer, &client));
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 640);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 400);
+    POINT origin{7, 9};
+    ClientToScreen(window, &origin);
+    EXPECT_EQ(origin.x, 7);
+    EXPECT_EQ(origin.y, 9);
+    // The display's size never reaches the window, nor does sizing the window change anything.
+    SetWindowPos(window, nullptr, 0, 0, 1024, 768, SWP_NOZORDER);
+    Drain();
+    const std::vector<Received> sizes = Messages(WM_SIZE);
+    ASSERT_FALSE(sizes.empty());
+    for (const Received& size : sizes) {
+        EXPECT_EQ(size.lParam, MAKELPARAM(640, 400));
+    }
+    SDL_GetWindowSize(sdl, &covered.w, &covered.h);
+    EXPECT_EQ(covered.w, display.w);
+
+    // Mouse positions: picture pixels, the bars giving the picture's edge.
+    const platform::Letterbox box(display.w, display.h, 640, 400);
+    const POINT inside = box.ToArea(POINT{100, 50});
+    const RECT shown = box.Shown();
+    const Uint32 id = SDL_GetWindowID(sdl);
+    auto press = [id](POINT at) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.windowID = id;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = SDL_PRESSED;
+        e.button.clicks = 1;
+        e.button.x = at.x;
+        e.button.y = at.y;
+        return e;
+    };
+    SDL_Event events[] = {press(inside), press({shown.right + 1, shown.bottom + 1}), press({0, 0})};
+    for (SDL_Event& e : events) {
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    Log().clear();
+    Drain();
+    std::vector<LPARAM> at;
+    for (const Received& r : Messages(WM_LBUTTONDOWN)) {
+        at.push_back(r.lParam);
+    }
+    EXPECT_EQ(at, (std::vector<LPARAM>{MAKELPARAM(100, 50), MAKELPARAM(639, 399), MAKELPARAM(0, 0)}));
+
+    // The cursor calls count in picture pixels too.
+    ASSERT_TRUE(SetCursorPos(320, 200));
+    const POINT middle = box.ToArea(POINT{320, 200});
+    int x = 0;
+    int y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    EXPECT_EQ(x, display.x + middle.x);
+    EXPECT_EQ(y, display.y + middle.y);
+    POINT cursor{};
+    ASSERT_TRUE(GetCursorPos(&cursor));
+    EXPECT_EQ(cursor.x, 320);
+    EXPECT_EQ(cursor.y, 200);
+    const RECT half{0, 0, 320, 200};
+    ASSERT_TRUE(ClipCursor(&half));
+    const SDL_Rect* clip = SDL_GetWindowMouseRect(sdl);
+    ASSERT_NE(clip, nullptr);
+    const RECT expected = box.ToArea(half);
+    EXPECT_EQ(clip->x, expected.left);
+    EXPECT_EQ(clip->y, expected.top);
+    EXPECT_EQ(clip->w, expected.right - expected.left);
+    EXPECT_EQ(clip->h, expected.bottom - expected.top);
+    ClipCursor(nullptr);
+
+    // Windowed again: where and as large as the window was, and the screen is the display.
+    platform::SetFullScreen(sdl, 0, 0);
+    Drain();
+    SDL_Rect back{};
+    SDL_GetWindowPosition(sdl, &back.x, &back.y);
+    SDL_GetWindowSize(sdl, &back.w, &back.h);
+    EXPECT_EQ(back.x, windowed.x);
+    EXPECT_EQ(back.y, windowed.y);
+    EXPECT_EQ(back.w, 320);
+    EXPECT_EQ(back.h, 240);
+    ASSERT_TRUE(GetClientRect(window, &client));
+    EXPECT_EQ(client.right, 320);
+    EXPECT_EQ(client.bottom, 240);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), display.w);
+    origin = {0, 0};
+    ClientToScreen(window, &origin);
+    EXPECT_EQ(origin.x, windowed.x);
 }
 
 TEST_F(WindowLayer, MouseFlagsCarryShiftAndCtrlAsTheyWereAtTheEvent) {
