@@ -68,17 +68,35 @@ int WaitForExit(pid_t child, std::chrono::seconds limit) {
     return -1;
 }
 
+// A private copy of the game with its data (archives, XML files, level and intro folders), so a
+// run saves its profiles and options beside the copy, never beside the build's game.
+std::filesystem::path CopyTheGameTo(const std::filesystem::path& bin, const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    for (const fs::directory_entry& entry : fs::directory_iterator(bin)) {
+        const fs::path& from = entry.path();
+        const fs::path to = folder / from.filename();
+        if (entry.is_directory()) {
+            fs::copy(from, to, fs::copy_options::recursive);
+        } else if (from.filename() == "kestrabol" || from.extension() == ".ast" ||
+                   from.extension() == ".xml") {
+            fs::copy_file(from, to);
+        }
+    }
+    return folder / "kestrabol";
+}
+
 TEST(GameProcess, OpensItsWindowAndEndsWithZeroWhenClosed) {
     const char* display = std::getenv("DISPLAY");
     const char* bin = std::getenv("KB_BIN_DIR");
     if (display == nullptr || *display == '\0' || bin == nullptr) {
         GTEST_SKIP() << "needs a display and KB_BIN_DIR";
     }
-    const std::string game = std::string(bin) + "/kestrabol";
-    ASSERT_TRUE(std::filesystem::exists(game)) << game;
+    ASSERT_TRUE(std::filesystem::exists(std::string(bin) + "/kestrabol")) << bin;
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("kb_process_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
+    const std::string game = CopyTheGameTo(bin, folder).string();
 
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -200,11 +218,13 @@ TEST_P(NoDisplay, StartEndsByItselfWithTheFailurePath) {
     if (bin == nullptr) {
         GTEST_SKIP() << "needs KB_BIN_DIR";
     }
-    const std::string game = std::string(bin) + "/kestrabol";
-    ASSERT_TRUE(std::filesystem::exists(game)) << game;
+    ASSERT_TRUE(std::filesystem::exists(std::string(bin) + "/kestrabol")) << bin;
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("kb_nodisplay_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
+    const std::string game = (folder / "kestrabol").string();
+    std::filesystem::copy_file(std::string(bin) + "/kestrabol", game);
     const std::filesystem::path errors = folder / "stderr.txt";
 
     const pid_t child = fork();
