@@ -92,7 +92,17 @@ void ReadPage(const core::XmlNodeRef& node, IntroPage& page) {
 
 IntroLoader::IntroLoader() = default;
 
-IntroLoader::~IntroLoader() = default;
+// The pictures are shown once: their memory goes back when the intro ends.
+IntroLoader::~IntroLoader() {
+    for (const auto& page : pages_) {
+        if (!page->textureFile.empty()) {
+            renderengine::render::DropCachedTexture(page->texture);
+        }
+        for (const IntroItem& item : page->items) {
+            renderengine::render::DropCachedTexture(item.texture);
+        }
+    }
+}
 
 bool IntroLoader::Load() {
     return LoadDocument(xmlReadFile("intro.xml", nullptr, 0));

@@ -371,6 +371,16 @@ void GetCachedTexture(const core::Guid& guid, TextureHandle* handle) {
     }
 }
 
+void DropCachedTexture(const core::Guid& guid) {
+    Cache& cache = TheCache();
+    auto found = cache.textures.find(guid);
+    if (found != cache.textures.end()) {
+        Texture* texture = found->second;
+        cache.textures.erase(found);
+        DropTextureRef(texture);
+    }
+}
+
 void ClearTextureCache() {
     TheCache().Clear();
 }

@@ -32,6 +32,9 @@ std::int32_t GetPaletteForTexture(const core::Guid& paletteGuid, IDirect3DDevice
 // The 8 x 8 opaque magenta substitute (a new Texture with a null Guid), or null.
 Texture* CreateMagentaTexture(IDirect3DDevice9* device);
 
+// Forgets one texture (a picture needed only for a while, such as the intro's): handles that still
+// hold it keep it until they let go; a later request makes it anew.
+void DropCachedTexture(const core::Guid& guid);
 // Drops the cache's references and empties both maps (at exit, and between tests).
 void ClearTextureCache();
 // Number of cached entries.

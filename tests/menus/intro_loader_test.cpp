@@ -8,9 +8,11 @@
 #include "platform/d3d/d3d_backend.h"
 #include "platform/win/virtual_keys.h"
 #include "render/quad.h"
+#include "render/texture_cache.h"
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -170,6 +172,22 @@ TEST_F(Intro, PicturesFillTheScreenAndItemsSitOnTheirPlaces) {
             EXPECT_EQ(vertex.colour, 0xFF3F3F3Fu) << i;
         }
     }
+}
+
+// The intro's pictures are shown once: the cache lets them go with the intro.
+TEST_F(Intro, ItsPicturesLeaveTheCacheWithIt) {
+    const std::size_t before = renderengine::render::TextureCacheSize();
+    auto intro = std::make_unique<IntroLoader>();
+    ASSERT_TRUE(intro->LoadDocument(Parse(R"(<Intro><intro texture=")" + File("page.png") +
+                                          R"(" fadeIn="1" showtime="1" fadeOut="1"><item texture=")" +
+                                          File("item.png") + R"(" px="1" py="1"/></intro></Intro>)")));
+    EXPECT_EQ(renderengine::render::TextureCacheSize(), before + 2);
+    const core::Guid page = intro->Page(0)->texture;
+    intro.reset();
+    EXPECT_EQ(renderengine::render::TextureCacheSize(), before);
+    renderengine::render::TextureHandle handle;
+    renderengine::render::GetCachedTexture(page, &handle);
+    EXPECT_TRUE(handle.Get() == nullptr || handle.IsFallback());
 }
 
 TEST_F(Intro, EachPageStartsItsOwnTune) {
