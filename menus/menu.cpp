@@ -265,6 +265,19 @@ template <typename Box> void CMenu::AddEntries(Box& box, const std::vector<std::
     }
 }
 
+template <typename Control> Control* CMenu::Make(std::uint32_t controlId, Control** out, HRESULT& result) {
+    if (out != nullptr) {
+        *out = nullptr;
+    }
+    auto* control = new (std::nothrow) Control(this);
+    if (control == nullptr) {
+        result = E_OUTOFMEMORY;
+        return nullptr;
+    }
+    result = Adopt(control, controlId);
+    return result == S_OK ? control : nullptr;
+}
+
 HRESULT CMenu::Adopt(CControl* control, std::uint32_t controlId) {
     control->index = static_cast<std::uint32_t>(controls.size());
     const HRESULT init = control->OnInit();
@@ -294,14 +307,9 @@ void CMenu::Place(CControl& control, std::int32_t x, std::int32_t y, std::int32_
 
 HRESULT CMenu::AddStatic(std::uint32_t controlId, const char16_t* text, std::int32_t x, std::int32_t y,
                          std::int32_t width, std::int32_t height, CStatic** out) {
-    auto* control = new (std::nothrow) CStatic(this);
-    if (out != nullptr) {
-        *out = nullptr;
-    }
+    HRESULT result = S_OK;
+    CStatic* control = Make<CStatic>(controlId, out, result);
     if (control == nullptr) {
-        return E_OUTOFMEMORY;
-    }
-    if (const HRESULT result = Adopt(control, controlId); result != S_OK) {
         return result;
     }
     control->SetText(text);
@@ -315,14 +323,9 @@ HRESULT CMenu::AddStatic(std::uint32_t controlId, const char16_t* text, std::int
 
 HRESULT CMenu::AddButton(std::uint32_t controlId, const char16_t* text, std::int32_t x, std::int32_t y,
                          std::int32_t width, std::int32_t height, CButton** out) {
-    auto* control = new (std::nothrow) CButton(this);
-    if (out != nullptr) {
-        *out = nullptr;
-    }
+    HRESULT result = S_OK;
+    CButton* control = Make<CButton>(controlId, out, result);
     if (control == nullptr) {
-        return E_OUTOFMEMORY;
-    }
-    if (const HRESULT result = Adopt(control, controlId); result != S_OK) {
         return result;
     }
     control->SetText(text);
@@ -337,14 +340,9 @@ HRESULT CMenu::AddButton(std::uint32_t controlId, const char16_t* text, std::int
 
 HRESULT CMenu::AddCheckBox(std::uint32_t controlId, const char16_t* text, std::int32_t x, std::int32_t y,
                            std::int32_t width, std::int32_t height, CCheckBox** out) {
-    auto* control = new (std::nothrow) CCheckBox(this);
-    if (out != nullptr) {
-        *out = nullptr;
-    }
+    HRESULT result = S_OK;
+    CCheckBox* control = Make<CCheckBox>(controlId, out, result);
     if (control == nullptr) {
-        return E_OUTOFMEMORY;
-    }
-    if (const HRESULT result = Adopt(control, controlId); result != S_OK) {
         return result;
     }
     control->SetText(text);
@@ -360,14 +358,9 @@ HRESULT CMenu::AddCheckBox(std::uint32_t controlId, const char16_t* text, std::i
 
 HRESULT CMenu::AddRadioButton(std::uint32_t controlId, const char16_t* text, std::int32_t x, std::int32_t y,
                               std::int32_t width, std::int32_t height, CRadioButton** out) {
-    auto* control = new (std::nothrow) CRadioButton(this);
-    if (out != nullptr) {
-        *out = nullptr;
-    }
+    HRESULT result = S_OK;
+    CRadioButton* control = Make<CRadioButton>(controlId, out, result);
     if (control == nullptr) {
-        return E_OUTOFMEMORY;
-    }
-    if (const HRESULT result = Adopt(control, controlId); result != S_OK) {
         return result;
     }
     control->SetText(text);
@@ -386,14 +379,9 @@ HRESULT CMenu::AddRadioButton(std::uint32_t controlId, const char16_t* text, std
 HRESULT CMenu::AddSlider(std::uint32_t controlId, std::int32_t x, std::int32_t y, std::int32_t width,
                          std::int32_t height, std::int32_t minimum, std::int32_t maximum, std::int32_t value,
                          CSlider** out) {
-    auto* control = new (std::nothrow) CSlider(this);
-    if (out != nullptr) {
-        *out = nullptr;
-    }
+    HRESULT result = S_OK;
+    CSlider* control = Make<CSlider>(controlId, out, result);
     if (control == nullptr) {
-        return E_OUTOFMEMORY;
-    }
-    if (const HRESULT result = Adopt(control, controlId); result != S_OK) {
         return result;
     }
     Place(*control, x, y, width, height);
@@ -409,14 +397,9 @@ HRESULT CMenu::AddSlider(std::uint32_t controlId, std::int32_t x, std::int32_t y
 
 HRESULT CMenu::AddEditBox(std::uint32_t controlId, const char16_t* text, std::int32_t x, std::int32_t y,
                           std::int32_t width, std::int32_t height, CEditBox** out) {
-    auto* control = new (std::nothrow) CEditBox(this);
-    if (out != nullptr) {
-        *out = nullptr;
-    }
+    HRESULT result = S_OK;
+    CEditBox* control = Make<CEditBox>(controlId, out, result);
     if (control == nullptr) {
-        return E_OUTOFMEMORY;
-    }
-    if (const HRESULT result = Adopt(control, controlId); result != S_OK) {
         return result;
     }
     Place(*control, x, y, width, height);
@@ -430,14 +413,9 @@ HRESULT CMenu::AddEditBox(std::uint32_t controlId, const char16_t* text, std::in
 
 HRESULT CMenu::AddListBox(std::uint32_t controlId, std::int32_t x, std::int32_t y, std::int32_t width,
                           std::int32_t height, CListBox** out) {
-    auto* control = new (std::nothrow) CListBox(this);
-    if (out != nullptr) {
-        *out = nullptr;
-    }
+    HRESULT result = S_OK;
+    CListBox* control = Make<CListBox>(controlId, out, result);
     if (control == nullptr) {
-        return E_OUTOFMEMORY;
-    }
-    if (const HRESULT result = Adopt(control, controlId); result != S_OK) {
         return result;
     }
     Place(*control, x, y, width, height);
@@ -451,14 +429,9 @@ HRESULT CMenu::AddListBox(std::uint32_t controlId, std::int32_t x, std::int32_t 
 
 HRESULT CMenu::AddComboBox(std::uint32_t controlId, std::int32_t x, std::int32_t y, std::int32_t width,
                            std::int32_t height, CComboBox** out) {
-    auto* control = new (std::nothrow) CComboBox(this);
-    if (out != nullptr) {
-        *out = nullptr;
-    }
+    HRESULT result = S_OK;
+    CComboBox* control = Make<CComboBox>(controlId, out, result);
     if (control == nullptr) {
-        return E_OUTOFMEMORY;
-    }
-    if (const HRESULT result = Adopt(control, controlId); result != S_OK) {
         return result;
     }
     Place(*control, x, y, width, height);

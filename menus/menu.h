@@ -147,6 +147,9 @@ public:
     std::uint8_t mouseInput = 1;
 
 private:
+    // A new control of the Add operations, adopted under its identifier, with *out cleared first;
+    // null, with the reason in result, when it could not be made or its OnInit failed.
+    template <typename Control> Control* Make(std::uint32_t controlId, Control** out, HRESULT& result);
     // The first common steps of the Add operations: index, OnInit, append (the control is deleted
     // when its OnInit fails), identifier.
     HRESULT Adopt(CControl* control, std::uint32_t controlId);
