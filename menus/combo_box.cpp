@@ -96,19 +96,8 @@ void CComboBox::UpdateRects() {
 }
 
 HRESULT CComboBox::AddItem(const char16_t* value) {
-    if (value == nullptr) {
-        return E_INVALIDARG;
-    }
-    auto* item = new (std::nothrow) ListBoxItem;
-    if (item == nullptr) {
-        return E_OUTOFMEMORY;
-    }
-    item->SetText(value);
-    try {
-        items.emplace_back(item);
-    } catch (const std::bad_alloc&) {
-        delete item;
-        return E_OUTOFMEMORY;
+    if (const HRESULT result = AppendListItem(items, value); result != S_OK) {
+        return result;
     }
     scrollBar.SetTrackRange(0, ClampToInt(static_cast<std::int64_t>(items.size())));
     if (items.size() == 1) {

@@ -89,7 +89,7 @@ void CListBox::UpdateRects() {
     }
 }
 
-HRESULT CListBox::AddItem(const char16_t* text) {
+HRESULT AppendListItem(std::vector<std::unique_ptr<ListBoxItem>>& items, const char16_t* text) {
     if (text == nullptr) {
         return E_INVALIDARG;
     }
@@ -103,6 +103,13 @@ HRESULT CListBox::AddItem(const char16_t* text) {
     } catch (const std::bad_alloc&) {
         delete item;
         return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
+HRESULT CListBox::AddItem(const char16_t* text) {
+    if (const HRESULT result = AppendListItem(items, text); result != S_OK) {
+        return result;
     }
     scrollBar.SetTrackRange(0, ClampToInt(static_cast<std::int64_t>(items.size())));
     return S_OK;

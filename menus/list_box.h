@@ -30,6 +30,10 @@ struct ListBoxItem {
     void SetText(const char16_t* value);
 };
 
+// Appends an item with the text (list and combo boxes): E_INVALIDARG for no text, E_OUTOFMEMORY
+// when it could not be stored.
+HRESULT AppendListItem(std::vector<std::unique_ptr<ListBoxItem>>& items, const char16_t* text);
+
 class CListBox : public CControl {
 public:
     // Style bit 0: several items can be selected.
