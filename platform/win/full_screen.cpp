@@ -1,22 +1,15 @@
 #include "platform/win/full_screen.h"
 
 #include "platform/win/window_system.h"
+#include "platform/win/x11_window.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace platform {
 
 namespace {
-
-int g_xErrors = 0;
-
-int NoteXError(Display*, XErrorEvent*) {
-    ++g_xErrors;
-    return 0;
-}
 
 // The window that the _NET_SUPPORTING_WM_CHECK property of a window names, None without one.
 ::Window NamedCheckWindow(Display* display, ::Window of, Atom check) {
@@ -42,24 +35,18 @@ int NoteXError(Display*, XErrorEvent*) {
 // itself; a manager that has gone leaves a name behind that no longer checks); elsewhere the
 // display server's own.
 bool WindowManagerRuns(SDL_Window* sdl) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(sdl, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    X11Window x;
+    if (!X11Of(sdl, x)) {
         return true;
     }
-    Display* display = info.info.x11.display;
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    const Atom check = XInternAtom(x.display, "_NET_SUPPORTING_WM_CHECK", True);
     if (check == None) {
         return false;
     }
-    XSync(display, False);
-    g_xErrors = 0;
-    const auto previous = XSetErrorHandler(NoteXError);
-    const ::Window named = NamedCheckWindow(display, DefaultRootWindow(display), check);
-    const bool checks = named != None && NamedCheckWindow(display, named, check) == named;
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    return checks && g_xErrors == 0;
+    XErrorTrap trap(x.display);
+    const ::Window named = NamedCheckWindow(x.display, DefaultRootWindow(x.display), check);
+    const bool checks = named != None && NamedCheckWindow(x.display, named, check) == named;
+    return checks && !trap.Caught();
 }
 
 SDL_Rect PlaceOf(SDL_Window* sdl) {

@@ -2,11 +2,11 @@
 
 #include "platform/sys/path_map.h"
 #include "platform/win/sdl_window.h"
+#include "platform/win/x11_window.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <SDL.h>
 #include <SDL_opengl.h>
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -24,13 +24,6 @@
 namespace platform {
 namespace {
 
-int g_xErrors = 0;
-
-int NoteXError(Display*, XErrorEvent*) {
-    ++g_xErrors;
-    return 0;
-}
-
 // One colour channel of an X pixel, scaled to 8 bits.
 std::uint8_t Channel(unsigned long pixel, unsigned long mask) {
     if (mask == 0) {
@@ -47,29 +40,27 @@ std::uint8_t Channel(unsigned long pixel, unsigned long mask) {
 // What the X server shows in the window: the frames that reached the screen, whatever the GL
 // driver keeps in its own buffers. False for a window that is not on X or not viewable.
 bool ReadFromXServer(SDL_Window* sdl, std::vector<std::uint8_t>& rgba, int& width, int& height) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(sdl, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    X11Window x;
+    if (!X11Of(sdl, x)) {
         return false;
     }
-    Display* display = info.info.x11.display;
-    const ::Window xWindow = info.info.x11.window;
-    XSync(display, False);
+    XSync(x.display, False);
     XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display, xWindow, &attributes) == 0 || attributes.map_state != IsViewable) {
+    if (XGetWindowAttributes(x.display, x.window, &attributes) == 0 || attributes.map_state != IsViewable) {
         return false;
     }
     // Other windows may lie over it: raised, it shows what it keeps (where the server keeps the
     // contents of covered windows) or what it draws next.
-    XRaiseWindow(display, xWindow);
-    XSync(display, False);
-    g_xErrors = 0;
-    const auto previous = XSetErrorHandler(NoteXError);
-    XImage* image = XGetImage(display, xWindow, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    if (image == nullptr || g_xErrors != 0) {
+    XRaiseWindow(x.display, x.window);
+    XImage* image = nullptr;
+    bool failed = false;
+    {
+        XErrorTrap trap(x.display);
+        image = XGetImage(x.display, x.window, 0, 0, static_cast<unsigned>(attributes.width),
+                          static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+        failed = trap.Caught();
+    }
+    if (image == nullptr || failed) {
         if (image != nullptr) {
             XDestroyImage(image);
         }

@@ -4,9 +4,7 @@
 #include "platform/sys/codepage.h"
 #include "platform/win/keymap.h"
 #include "platform/win/virtual_keys.h"
-
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
+#include "platform/win/x11_window.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -20,14 +18,13 @@ namespace {
 // Asks the X server to keep what a window shows while other windows cover it, so uncovering it
 // shows the last frame again rather than an empty window until the next one.
 void KeepContentsWhenCovered(SDL_Window* sdl) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(sdl, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    X11Window x;
+    if (!X11Of(sdl, x)) {
         return;
     }
     XSetWindowAttributes attributes{};
     attributes.backing_store = WhenMapped;
-    XChangeWindowAttributes(info.info.x11.display, info.info.x11.window, CWBackingStore, &attributes);
+    XChangeWindowAttributes(x.display, x.window, CWBackingStore, &attributes);
 }
 
 unsigned ModifiersOf(Uint16 mod) {
