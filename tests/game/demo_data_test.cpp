@@ -17,21 +17,7 @@ namespace {
 
 using namespace game::ingame::objects;
 
-class DemoData : public testing::Test {
-protected:
-    void SetUp() override {
-        const char* bin = std::getenv("KB_BIN_DIR");
-        if (bin == nullptr) {
-            GTEST_SKIP() << "needs KB_BIN_DIR";
-        }
-        bin_ = bin;
-        core::AssetSystemInit("kestrabol", (bin_ + "/*.ast").c_str(), 0, 0, 0);
-    }
-    void TearDown() override { core::AssetSystemShutdown(); }
-
-    gametest::TempFolder folder_;
-    std::string bin_;
-};
+class DemoData : public gametest::DemoBuildTest {};
 
 TEST_F(DemoData, LevelsHaveTwoStagesAndEveryMissionKind) {
     LevelDatabase db;

@@ -228,21 +228,7 @@ const Route kRoutes[] = {
     {"Level009", 9, 15, [](Pilot& p) { p.Go(36, 3, 400.0f); }},
 };
 
-class DemoPlaythrough : public testing::Test {
-protected:
-    void SetUp() override {
-        const char* bin = std::getenv("KB_BIN_DIR");
-        if (bin == nullptr) {
-            GTEST_SKIP() << "needs KB_BIN_DIR";
-        }
-        bin_ = bin;
-        core::AssetSystemInit("kestrabol", (bin_ + "/*.ast").c_str(), 0, 0, 0);
-    }
-    void TearDown() override { core::AssetSystemShutdown(); }
-
-    gametest::TempFolder folder_;
-    std::string bin_;
-};
+class DemoPlaythrough : public gametest::DemoBuildTest {};
 
 TEST_F(DemoPlaythrough, EveryLevelCanBeFinished) {
     LevelDatabase db;

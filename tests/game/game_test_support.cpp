@@ -1,10 +1,12 @@
 #include "game_test_support.h"
 
+#include "core/asset.h"
 #include "core/trace.h"
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -51,6 +53,19 @@ void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 
 xmlDocPtr ParseXml(const std::string& text) {
     return xmlReadMemory(text.data(), static_cast<int>(text.size()), "test.xml", nullptr, 0);
+}
+
+void DemoBuildTest::SetUp() {
+    const char* bin = std::getenv("KB_BIN_DIR");
+    if (bin == nullptr) {
+        GTEST_SKIP() << "needs KB_BIN_DIR";
+    }
+    bin_ = bin;
+    core::AssetSystemInit("kestrabol", (bin_ + "/*.ast").c_str(), 0, 0, 0);
+}
+
+void DemoBuildTest::TearDown() {
+    core::AssetSystemShutdown();
 }
 
 } // namespace gametest

@@ -2,6 +2,7 @@
 // Shared helpers of the game tests: a private working folder with the "#err" trace captured,
 // files as bytes, and XML documents parsed from text.
 
+#include <gtest/gtest.h>
 #include <libxml/tree.h>
 
 #include <cstdint>
@@ -26,6 +27,17 @@ public:
 private:
     std::string path_;
     std::string previous_;
+};
+
+// The demo as built beside the game (KB_BIN_DIR), its archives open for the test, in a private
+// folder; skipped without it.
+class DemoBuildTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    TempFolder folder_;
+    std::string bin_;
 };
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path);
