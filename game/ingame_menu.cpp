@@ -372,6 +372,10 @@ void InGameMenu::ShowSpecialTimer(bool active, float seconds) {
 
 void InGameMenu::ShowEndPage(std::int32_t endKind, bool gameOver) {
     countdownTime_ = 3.0f;
+    // The display is no longer updated after the level's end, so a blinking "Extra life!" would
+    // stay over the end message: it goes now.
+    extraLifeTimer_ = 0.0f;
+    SetVisible("id_extralife", false);
     const char* name = gameOver                                 ? "id_gameover"
                        : endKind == GameSession::kStageComplete ? "id_stcompl"
                        : endKind == GameSession::kLevelComplete ? "id_lvcompl"

@@ -269,7 +269,13 @@ void OuterGameMenu::FillLevelSelection() {
     SetText("id_score", NumberText("%07d", profile != nullptr ? profile->score : 0));
     SetVisible("id_gsaved", false);
 
+    // A current level beyond the list (the unlock name's highest level, which a won bonus level
+    // hands on) shows as the first level: the profile takes the level it shows, so that Start
+    // and a click on the checked button start it.
     const std::int32_t current = session_->GetCurrentLevel();
+    if (profile != nullptr && profile->currentLevel != current) {
+        session_->SetCurrentLevel(current);
+    }
     for (std::int32_t n = 1; CControl* button = Control("id_start%d", n); ++n) {
         // A button without a level to start stays hidden.
         const LevelRecord* record = levels.FindLevel(n - 1);

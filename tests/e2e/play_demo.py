@@ -4,12 +4,18 @@
 Starts the built `kestrabol` on a private Xvfb screen of 1024 x 768 (the game runs full screen on
 it) in a folder of its own, and drives it with real X input (xdotool): the intro is cut short with
 Esc, a profile is made by typing a name into the profiles page, the level selection starts the
-finale, the craft rides the current to its gate under a fixed mouse offset (the level is a straight
-channel, so the ride does not depend on how many frames the game draws), the end tally shows, the
-highscore page follows, and the game is quit from the main menu. A second start must find the
-profile (the main menu comes up, not the profiles page) and the highscore. The game's sound goes to
-OpenAL Soft's wave writer and must not be silent; both runs must exit with status 0, and a
-sanitizer build must report nothing.
+finale, and the craft is pushed along the current to its gate. The game puts the pointer back in
+the middle of the screen every frame and takes each move of the mouse as a push in that direction,
+after which the craft glides on; the test moves the pointer to the same point beside the middle
+again and again, and each move the game sees pushes the craft along the channel (the level is a
+straight channel, so the ride does not depend on how many pushes the game sees). The end tally
+shows the winner's banner alone (the extra life taken just before the gate does not stay over it),
+the highscore page follows, and the game is quit from the main menu. A second start must find the
+profile (the main menu comes up, not the profiles page) and the highscore; after the won game the
+level selection offers the first level and Start enters it; the level is quit from its pause page
+(Esc) and the level selection left to the main menu. The game's sound goes to OpenAL Soft's wave
+writer and must not be silent; both runs must exit with status 0, and a sanitizer build must report
+nothing.
 
 The profile is named "k82opn", the name that lets a profile choose every level of the list, so the
 finale can be chosen at once. Controls are clicked at the middle of their rectangles in menu.xml.
@@ -32,9 +38,13 @@ import zlib
 WIDTH, HEIGHT = 1024, 768
 NAME = "k82opn"
 FINALE_BUTTON = "id_start9"
-# A steering offset of the same fraction of the width and the height to the right and up: the
-# game turns it by 45 degrees into the level's +x, along the finale's channel.
+# Where the pointer is moved for each push: right of and above the middle by the same fraction
+# of the width and the height, which the game turns by 45 degrees into the level's +x, along the
+# finale's channel.
 STEER = (32, -24)
+# Text colours of menu.xml: the banners' and headings' pale gold, the "Extra life!" sign's green.
+GOLD = (255, 214, 102)
+EXTRA_LIFE_GREEN = (170, 255, 150)
 
 
 class Failure(Exception):
@@ -85,16 +95,20 @@ class Image:
                     n += 1
         return n
 
-    def banner_text(self, rect):
-        """Pixels of the pale gold (255, 214, 102) of the banners' and headings' text in rect."""
+    def text_pixels(self, rect, colour):
+        """Pixels of text drawn in `colour` (r, g, b) in rect: x, y, width, height."""
         x0, y0, w, h = rect
         n = 0
         for y in range(y0, y0 + h):
             for x in range(x0, x0 + w):
                 r, g, b = self.pixel(x, y)
-                if r > 240 and abs(g - 214) < 12 and abs(b - 102) < 16:
+                if abs(r - colour[0]) < 16 and abs(g - colour[1]) < 12 and abs(b - colour[2]) < 16:
                     n += 1
         return n
+
+    def banner_text(self, rect):
+        """Pixels of the pale gold of the banners' and headings' text in rect."""
+        return self.text_pixels(rect, GOLD)
 
     def front_end_banner(self):
         """Pixels of the golden title banner that the front-end pages share at their top."""
@@ -410,8 +424,9 @@ class EndToEnd:
         time.sleep(0.3)
         self.display.xdotool("click", 1)
 
-        # The level comes up with its countdown; then the ride: the pointer is put at the same
-        # offset from the middle again and again, and the game pulls it back each frame.
+        # The level comes up with its countdown; then the ride: the pointer is moved to the same
+        # point beside the middle again and again; the game takes each move as a push and puts the
+        # pointer back in the middle.
         run.wait_change(run.last, "Start did not start the level", amount=0.15)
         time.sleep(1.0)
         self.save("level_start", run.shot())
@@ -435,6 +450,9 @@ class EndToEnd:
         tally = run.shot()
         self.save("ride", ride)
         self.save("tally", tally)
+        # The extra life lies just before the gate: its sign goes when the banner comes.
+        sign = tally.text_pixels(self.menus.rect("ingame_menu", "id_extralife"), EXTRA_LIFE_GREEN)
+        check(sign < 40, "\"Extra life!\" stays over the winner's banner (%d pixels)" % sign)
         points = self.highscore_of(self.saved("highscores.bin"))
         check(points is not None and points > 0, "the highscore table has no entry for the profile")
 
@@ -464,6 +482,38 @@ class EndToEnd:
         check(self.highscore_of(self.saved("highscores.bin")) == points, "the highscore was not kept")
         run.click("highscore_menu", "id_back", new_page=True)
         run.wait_like(first, "the highscores' Back did not lead to the main menu")
+
+        # After the won game the level selection shows the first level chosen, and Start enters it.
+        levels = run.click("main_menu", "id_continue", new_page=True)
+        self.save("second_level_selection", levels)
+        x, y = self.menus.centre("level_menu", "id_start")
+        self.display.xdotool("mousemove", x, y)
+        time.sleep(0.3)
+        self.display.xdotool("click", 1)
+        self.display.xdotool("mousemove", 4, 4)
+        run.wait_change(levels, "Start did nothing after the won game", amount=0.15)
+        heading = self.menus.rect("tut_0_0", "tut_heading")
+        tutorial = run.wait_for(lambda image: image.banner_text(heading) > 300,
+                                "Start did not lead to the first level's tutorial page")
+        self.save("second_tutorial", run.settle())
+        # Skip the tutorial; once the level plays, Esc opens the pause page and its Quit leads back
+        # to the level selection.
+        x, y = self.menus.centre("tut_0_0", "id_start")
+        self.display.xdotool("mousemove", x, y)
+        time.sleep(0.3)
+        self.display.xdotool("click", 1)
+        run.wait_change(tutorial, "Skip did not leave the tutorial page", amount=0.15)
+        paused = self.menus.rect("ingame_pause", "pause_heading")
+        end = time.time() + 30
+        while run.shot().banner_text(paused) < 300:
+            check(time.time() < end, "Esc did not open the pause page")
+            self.display.xdotool("key", "Escape")
+            time.sleep(0.5)
+        self.save("second_pause", run.settle())
+        run.click("ingame_pause", "id_quit", new_page=True)
+        self.save("second_level_selection_again", run.last)
+        run.click("level_menu", "id_back")
+        run.wait_like(first, "the level selection's Back did not lead to the main menu")
         run.quit()
 
     @staticmethod

@@ -149,9 +149,13 @@ TEST_F(InGameMenuTest, EndMessages) {
         for (const char* name : {"id_lvcompl", "id_stcompl", "id_winner", "id_gameover"}) {
             Control("ingame_menu", name)->SetVisible(false);
         }
+        // An extra life taken just before the end: its sign goes with the message.
+        Hud().ShowExtraLife();
         Hud().ShowEndPage(c.kind, c.gameOver);
         EXPECT_EQ(Hud().GetEndPageControl(), Control("ingame_menu", c.want)) << c.want;
         EXPECT_TRUE(Visible("ingame_menu", c.want));
+        EXPECT_FALSE(Visible("ingame_menu", "id_extralife")) << c.want;
+        EXPECT_EQ(Hud().GetExtraLifeTimer(), 0.0f);
     }
 
     // The session dims the message in the last second of the craft's fade.

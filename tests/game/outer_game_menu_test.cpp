@@ -6,6 +6,7 @@
 #include "session_fixture.h"
 
 #include "game/highscore_table.h"
+#include "game/ingame_menu.h"
 #include "game/options.h"
 #include "game/outer_game_menu.h"
 #include "game/profile_store.h"
@@ -165,6 +166,34 @@ TEST_F(OuterMenuTest, TheUnlockNameOffersEveryLevelButNoButtonWithoutOne) {
     ToLevelSelection();
     for (int n = 1; n <= 10; ++n) {
         EXPECT_EQ(LevelButton(n)->visible != 0, n <= 5) << n;
+    }
+}
+
+TEST_F(OuterMenuTest, AfterTheUnlockNameWonABonusLevelTheFirstLevelShownStarts) {
+    // A won bonus level hands the profile its highest level as the next one, which for the unlock
+    // name lies beyond the list: the level selection shows the first level, and Start as well as
+    // a click on its checked button must start that level.
+    for (const char* way : {"id_start", "id_start1"}) {
+        SCOPED_TRACE(way);
+        ForgetSavedFiles();
+        StartSession();
+        ProfileStore& profiles = *session->GetProfiles();
+        profiles.SetName(0, u"k82opn", session->GetFiles().profiles);
+        profiles.slots[0].coins = 20;
+        profiles.slots[0].currentLevel = 3; // the bonus level
+        PlayCurrentLevel();
+        session->GetInGameMenu()->SetResult(game::ingame::InGameMenu::kResultLevelEnded);
+        ASSERT_TRUE(FramesUntil(
+            [this] { return session->GetState() == GameSession::kOuterMenu && !manager->IsInputBlocked(); }));
+        ASSERT_EQ(Outer().GetPage(), OuterGameMenu::kLevelSelection);
+        auto* first = dynamic_cast<menusystem::CRadioButton*>(LevelButton(1));
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(first->GetChecked());
+        EXPECT_EQ(session->GetCurrentProfile()->currentLevel, 0);
+        ClickControl("level_menu", way);
+        ASSERT_TRUE(FramesUntil([this] { return session->GetState() == GameSession::kLevelIntro; }));
+        EXPECT_EQ(session->GetLevelKey(), u"Level001");
+        EndSession();
     }
 }
 
