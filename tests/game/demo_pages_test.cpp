@@ -277,8 +277,8 @@ TEST_F(DemoPages, FrontEndIntoTheFirstLevelAndBack) {
         Frame(0.1);
     }
     ASSERT_EQ(session->GetState(), GameSession::kPlay);
-    // The mouse up and right of the middle steers the craft down the path for a second; the camera
-    // follows it.
+    // The pointer moved up and right of the middle in every frame (the game puts it back each
+    // frame) pushes the craft down the path for a second; the camera follows it.
     for (int i = 0; i < 20; ++i) {
         app->input.mouseX = 0.62f;
         app->input.mouseY = 0.38f;
@@ -313,6 +313,57 @@ TEST_F(DemoPages, FrontEndIntoTheFirstLevelAndBack) {
     }
     Frame(0.05, "complete");
     EXPECT_GT(Count(192, 300, 832, 428, IsGold), 500); // "Level complete!" on its banner
+}
+
+TEST_F(DemoPages, TheLevelSelectionShowsTheJungleUntilCrateRunIsWon) {
+    // A profile that reached Crate Run (level 3), and then one that won it and reached Reef Watch
+    // (level 5): Coin Grove, the jungle's bonus level, is open on both, under the jungle first and
+    // under the sea once the second stage is reached.
+    struct Case {
+        const char* frame;
+        std::int32_t highest;
+        const char* picture;
+        bool sea;
+    };
+    const Case cases[] = {
+        {"levels_crate_run_reached", 2, "menu/level_bg#", false},
+        {"levels_reef_watch_reached", 4, "levelmenu_bg02_jungle.tga", true},
+    };
+    for (int i = 0; i < 200 && session->GetState() == GameSession::kIntro; ++i) {
+        app->inputListener->MsgProc(nullptr, WM_KEYDOWN, VK_ESCAPE, 0, 0.0f, 0.0f);
+        Frame(0.1);
+    }
+    ProfileStore& profiles = *session->GetProfiles();
+    ASSERT_TRUE(profiles.SetName(0, u"Wren", folder->File("profile.bin")));
+    profiles.slots[0].coins = 20; // progress: "Continue" is on
+    for (int i = 0; i < 200 && session->GetOuterMenu()->GetPage() != OuterGameMenu::kMainMenu; ++i) {
+        Frame(0.05);
+    }
+    ASSERT_EQ(session->GetOuterMenu()->GetPage(), OuterGameMenu::kMainMenu);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        profiles.slots[0].highestLevel = c.highest;
+        profiles.slots[0].currentLevel = c.highest;
+        Settle(nullptr);
+        Click("main_menu", "id_continue");
+        Mouse(WM_MOUSEMOVE, 4, 4);
+        Settle(c.frame);
+        const menusystem::CMenu* menu = manager->FindMenu(core::Crc32String("level_menu"));
+        ASSERT_NE(menu, nullptr);
+        core::Guid picture;
+        ASSERT_TRUE(core::AssetFindByName(c.picture, &picture));
+        EXPECT_TRUE(menu->GetBackground()->texture == picture);
+        EXPECT_NE(menu->GetControl(core::Crc32String("id_start4"))->visible, 0);          // Coin Grove
+        EXPECT_EQ(menu->GetControl(core::Crc32String("id_start5"))->visible != 0, c.sea); // Reef Watch
+        // Left of the route, above the bottom's plants: the sky over the jungle's hills is green
+        // and gold, the sea blue.
+        const std::uint32_t water = At(560, 330);
+        EXPECT_EQ(Blue(water) > Green(water), c.sea) << std::hex << water;
+        Click("level_menu", "id_back");
+        for (int i = 0; i < 100 && session->GetOuterMenu()->GetPage() != OuterGameMenu::kMainMenu; ++i) {
+            Frame(0.05);
+        }
+    }
 }
 
 } // namespace
