@@ -340,6 +340,7 @@ void GameSession::StartLevel() {
         return;
     }
     if (inGameMenu_ != nullptr) {
+        inGameMenu_->ShowNewPlayer();
         inGameMenu_->UpdateHud(0.0);
     }
     SetCursorRelative(0.5f, 0.5f);

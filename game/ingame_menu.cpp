@@ -286,14 +286,15 @@ std::int32_t InGameMenu::UpdateHud(double dt) {
                 ShowLifeBar(maximum > 0.0f ? std::max(player->health, 0.0f) / maximum : 0.0f);
                 player->shownHealth = player->health;
             }
-            if (player->coins != player->shownCoins) {
+            if (player->coins != player->shownCoins || newPlayer_) {
                 SetText("id_coins", NumberText("%04d", player->coins).c_str());
                 player->shownCoins = player->coins;
             }
-            if (player->score != player->shownScore) {
+            if (player->score != player->shownScore || newPlayer_) {
                 SetText("id_score", NumberText("%07d", player->score).c_str());
                 player->shownScore = player->score;
             }
+            newPlayer_ = false;
         }
         SetText("id_lives", NumberText("%d", player != nullptr ? player->lives : 0).c_str());
         if (extraLifeTimer_ != 0.0f) {

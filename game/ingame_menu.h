@@ -63,6 +63,9 @@ public:
     // The display's per-frame update from the session's player and level; returns the result and
     // clears it.
     std::int32_t UpdateHud(double dt);
+    // A new craft (a level start or restart): the next update shows its coins and score even where
+    // they equal what a new craft takes as shown, so no number of the craft before stays.
+    void ShowNewPlayer() { newPlayer_ = true; }
     // Countdown from 3: every number shown, then dimmed, then the next.
     void PrepareCountdown();
     // Returns the result (kResultResume once the countdown is over) and clears it.
@@ -126,6 +129,7 @@ private:
     std::int32_t pageMode_ = kTutorial;
     std::uint32_t helpPageId_ = 0;
     std::int32_t helpPage_ = 0;
+    bool newPlayer_ = false;
 };
 
 } // namespace game::ingame

@@ -255,21 +255,43 @@ TEST_F(GameSessionTest, DigitsAndTheWheelSwitchOnlyToAllowedFigures) {
 }
 
 TEST_F(GameSessionTest, RestartRebuildsTheLevelFromTheUnchangedProfile) {
-    StartSession();
-    ProfileSlot& profile = MakeProfile(40, 700, 1, 1); // level 2 costs 5
-    profile.energy = 60.0f;
-    PlayCurrentLevel();
-    EXPECT_EQ(session->GetPlayer()->coins, 35);
-    session->GetPlayer()->coins = 99;
-    Press('R');
-    Frame();
-    EXPECT_EQ(session->GetState(), GameSession::kSettle);
-    ASSERT_NE(session->GetLevel(), nullptr);
-    EXPECT_EQ(session->GetPlayer()->coins, 35);
-    EXPECT_EQ(session->GetPlayer()->score, 700);
-    EXPECT_FLOAT_EQ(session->GetPlayer()->health, 60.0f);
-    EXPECT_EQ(profile.coins, 40);
-    ASSERT_TRUE(FramesUntil([this] { return session->GetState() == GameSession::kPlay; }));
+    // The display shows the rebuilt craft's numbers, also where they are the zeros a new craft
+    // starts from.
+    struct Case {
+        std::int32_t coins, score;
+        std::int32_t wantCoins;
+        const char16_t* wantCoinsText;
+        const char16_t* wantScoreText;
+    };
+    const Case cases[] = {
+        {40, 700, 35, u"0035", u"0000700"}, // level 2 costs 5
+        {5, 0, 0, u"0000", u"0000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.coins);
+        ForgetSavedFiles();
+        StartSession();
+        ProfileSlot& profile = MakeProfile(c.coins, c.score, 1, 1);
+        profile.energy = 60.0f;
+        PlayCurrentLevel();
+        EXPECT_EQ(session->GetPlayer()->coins, c.wantCoins);
+        session->GetPlayer()->coins = 99;
+        session->GetPlayer()->score = 12345;
+        Frame();
+        ASSERT_EQ(Text("ingame_menu", "id_coins"), u"0099");
+        Press('R');
+        Frame();
+        EXPECT_EQ(session->GetState(), GameSession::kSettle);
+        ASSERT_NE(session->GetLevel(), nullptr);
+        EXPECT_EQ(session->GetPlayer()->coins, c.wantCoins);
+        EXPECT_EQ(session->GetPlayer()->score, c.score);
+        EXPECT_FLOAT_EQ(session->GetPlayer()->health, 60.0f);
+        EXPECT_EQ(profile.coins, c.coins);
+        EXPECT_EQ(Text("ingame_menu", "id_coins"), c.wantCoinsText);
+        EXPECT_EQ(Text("ingame_menu", "id_score"), c.wantScoreText);
+        ASSERT_TRUE(FramesUntil([this] { return session->GetState() == GameSession::kPlay; }));
+        EndSession();
+    }
 }
 
 // What a level's end does to the profile, the highscores and the tune, and how long the game
