@@ -163,13 +163,23 @@ void Sprite::Draw(const Vec3& position) {
         }
         device->GetDeviceWrapper().SetRenderState(D3DRS_ZWRITEENABLE, depthWrite);
     }
-    if (FAILED(d3dxSprite->Begin(flags))) {
-        return;
+    // Drawn over everything: the depth test is off for this one draw.
+    IDirect3DDevice9* d3d = device->GetD3DDevice();
+    DWORD depthTestBefore = D3DZB_TRUE;
+    const bool overEverything = depthTest == 0 && d3d != nullptr;
+    if (overEverything) {
+        d3d->GetRenderState(D3DRS_ZENABLE, &depthTestBefore);
+        d3d->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
     }
-    const D3DXVECTOR3 centrePoint(centre.x, centre.y, centre.z);
-    const D3DXVECTOR3 origin(0.0f, 0.0f, 0.0f);
-    d3dxSprite->Draw(d3dTexture, &sourceRect, &centrePoint, &origin, colour);
-    d3dxSprite->End();
+    if (SUCCEEDED(d3dxSprite->Begin(flags))) {
+        const D3DXVECTOR3 centrePoint(centre.x, centre.y, centre.z);
+        const D3DXVECTOR3 origin(0.0f, 0.0f, 0.0f);
+        d3dxSprite->Draw(d3dTexture, &sourceRect, &centrePoint, &origin, colour);
+        d3dxSprite->End();
+    }
+    if (overEverything) {
+        d3d->SetRenderState(D3DRS_ZENABLE, depthTestBefore);
+    }
 }
 
 Sprite* Sprite::Clone() const {
@@ -185,6 +195,7 @@ Sprite* Sprite::Clone() const {
     copy->depthBatch = depthBatch;
     copy->noDepthBatch = noDepthBatch;
     copy->ownTransform = ownTransform;
+    copy->depthTest = depthTest;
     return copy;
 }
 

@@ -58,6 +58,8 @@ public:
     std::uint8_t depthBatch = 1;
     std::uint8_t noDepthBatch = 0;
     std::uint8_t ownTransform = 0;
+    // 0: drawn at once over everything already drawn (no depth test); the batches ignore it.
+    std::uint8_t depthTest = 1;
     Matrix4x4 spriteMatrix = Matrix4x4::Identity();
     Matrix4x4 viewCopy = Matrix4x4::Identity();
     Matrix4x4 world = Matrix4x4::Identity();

@@ -56,6 +56,8 @@ def pictures():
             add("tex/craft_%s%s#" % (fig, suffix), 1024, 64,
                 lambda d, f=fig, v=variant: craft.sheet(d, f, v),
                 "Craft %s, %s: 16 facings, frame k heads 236.25 - 22.5 k degrees" % (fig, variant), frames=16)
+        add("tex/craft_%s_outline#" % fig, 1024, 64, lambda d, f=fig: craft.outline_sheet(d, f),
+            "Craft %s seen through what stands in front of it: 16 facings as the drive sheet" % fig, frames=16)
         add("tex/hud_%s#" % fig, 64, 64, lambda d, f=fig: craft.hud_badge(d, f),
             "Heads-up badge of figure %s" % fig)
         add("tex/special_%s#" % fig, 512, 32, lambda d, f=fig: pickups.special(d, f),

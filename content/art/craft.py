@@ -1,7 +1,8 @@
 """The player's craft: one hull, six figures told apart by colour and fins, 16 facings a sheet.
 
 Sheets: craft_<figure> (drive), craft_<figure>_hit (a white flash with sparks),
-craft_<figure>_fire (a muzzle flash at the nose), each 16 frames of 64 x 64 with the ground point
+craft_<figure>_fire (a muzzle flash at the nose), craft_<figure>_outline (the silhouette the game
+shows where something stands in front of the craft), each 16 frames of 64 x 64 with the ground point
 at (32, 40); craft_dead (the grey wreck turning, smoking), the same layout; hud_<figure>, one
 64 x 64 badge for the heads-up display."""
 
@@ -189,6 +190,22 @@ def sheet(doc, figure, variant):
         doc.add(sc.render())
         if variant == "hit":
             _sparks(doc, rng, 32, 30, "#ff3b2f", 6)
+        doc.end_frame()
+
+
+def outline_sheet(doc, figure):
+    """The craft's outline: the drive sheet's 16 facings as a silhouette, a light rim in the
+    figure's colour round a see-through fill, ringed in ink. The game draws it over everything
+    just before the craft, so it shows only where something stands in front of the craft."""
+    hull, acc, fins = FIGURES[figure]
+    look = doc.outline_filter(svg.light(hull, 0.55), hull, 0.5)
+    for k in range(16):
+        doc.frame(k, 16, FRAME, FRAME)
+        sc = _scene(doc)
+        draw_craft(sc, iso.craft_heading(k), hull, acc, fins)
+        doc.open('filter="%s"' % look)
+        doc.add(sc.render())
+        doc.close()
         doc.end_frame()
 
 

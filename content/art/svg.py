@@ -125,6 +125,29 @@ class Doc:
         return self._def(key, lambda ident: '<filter id="%s" x="-50%%" y="-50%%" width="200%%" height="200%%">'
                          '<feGaussianBlur stdDeviation="%s"/></filter>' % (ident, fmt(std)))
 
+    def outline_filter(self, rim, fill, fill_opacity):
+        """Turns what it is applied to into its silhouette: a 2 px rim of colour `rim` inside a
+        1 px ink ring, round a fill of colour `fill` at `fill_opacity`."""
+        key = ("outline", rim, fill, fill_opacity)
+
+        def make(ident):
+            return ('<filter id="%s" x="-10%%" y="-10%%" width="120%%" height="120%%" '
+                    'color-interpolation-filters="sRGB">'
+                    '<feComponentTransfer in="SourceAlpha" result="solid">'
+                    '<feFuncA type="linear" slope="4"/></feComponentTransfer>'
+                    '<feMorphology in="solid" operator="erode" radius="1" result="inner"/>'
+                    '<feMorphology in="inner" operator="erode" radius="2" result="core"/>'
+                    '<feFlood flood-color="%s"/><feComposite in2="solid" operator="in" result="ring"/>'
+                    '<feFlood flood-color="%s"/><feComposite in2="inner" operator="in" result="band"/>'
+                    '<feFlood flood-color="%s" flood-opacity="%s"/>'
+                    '<feComposite in2="core" operator="in" result="body"/>'
+                    '<feComposite in="band" in2="core" operator="out" result="rim"/>'
+                    '<feComposite in="ring" in2="inner" operator="out" result="edge"/>'
+                    '<feMerge><feMergeNode in="body"/><feMergeNode in="rim"/><feMergeNode in="edge"/></feMerge>'
+                    '</filter>' % (ident, INK, rim, fill, fmt(fill_opacity)))
+
+        return self._def(key, make)
+
     def clip_rect(self, x, y, w, h):
         key = ("clip", x, y, w, h)
         return self._def(key, lambda ident: '<clipPath id="%s"><rect x="%s" y="%s" width="%s" height="%s"/>'

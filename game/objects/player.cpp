@@ -286,9 +286,7 @@ void Player::UpdateFacing() {
         degrees -= 360.0f;
     }
     facingFrame = static_cast<std::int32_t>(degrees / kFacingStep);
-    if (currentSprite != nullptr) {
-        currentSprite->SetFrame(facingFrame);
-    }
+    ShowFacing();
     if (mainSprite != nullptr) {
         mainSprite->SetFrame(facingFrame);
     }
@@ -450,9 +448,7 @@ void Player::SetFigure(std::int32_t figure, bool showEffect) {
     SetAnimation("move", true);
     currentSprite = mainSprite;
     animationIndex = 0;
-    if (currentSprite != nullptr) {
-        currentSprite->SetFrame(facingFrame);
-    }
+    ShowFacing();
     BuildHudSprite();
     const PlayerData* playerData = GetPlayerData();
     if (showEffect && playerData != nullptr && !playerData->charSwitchPart.IsNull()) {
@@ -495,8 +491,16 @@ void Player::SetStateAnimation(const char* name, bool forceEffects) {
     SetAnimation(name, forceEffects || !specialActive);
     animationIndex = 0;
     currentSprite = mainSprite;
+    ShowFacing();
+}
+
+void Player::ShowFacing() {
     if (currentSprite != nullptr) {
         currentSprite->SetFrame(facingFrame);
+    }
+    if (shadowSprite != nullptr) {
+        shadowSprite->depthTest = 0;
+        shadowSprite->SetFrame(facingFrame);
     }
 }
 

@@ -55,8 +55,8 @@ public:
     float GetMaxSpeed() const override;
     void TakeDamage(float amount) override;
     void KillAfter(float delay) override;
-    // Slot 29: shadow at the previous position, the sprite at the position, the shots, and the
-    // effects (unless a teleport runs).
+    // Slot 29: the outline (the shadow sprite, over everything) at the previous position, the
+    // sprite at the position, the shots, and the effects (unless a teleport runs).
     virtual void DrawWithShots(double dt);
     // Slot 30: the figure icon and the special icon, each at its own screen placement.
     virtual void DrawHudIcons();
@@ -120,6 +120,10 @@ public:
 private:
     // Animation of a state: effects renewed unless a special runs (forced for the dead states).
     void SetStateAnimation(const char* name, bool forceEffects);
+    // The current sprite and the outline take the facing frame. The outline is the sprite of
+    // the "shadow" renderer, drawn over everything just before the craft (DrawWithShots), so
+    // it shows the craft wherever something stands in front of it.
+    void ShowFacing();
     void BuildHudSprite();
     // The first logic shape of the current figure; null without one.
     const PlayerLogicShape* FigureLogic() const;

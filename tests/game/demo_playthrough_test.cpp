@@ -9,12 +9,14 @@
 #include "core/crc32.h"
 #include "game/level.h"
 #include "game/level_database.h"
+#include "game/objects/enemy.h"
 #include "game/objects/player.h"
 #include "game/objects/vec3_math.h"
 #include "level_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -262,6 +264,52 @@ TEST_F(DemoPlaythrough, EveryLevelCanBeFinished) {
         total += pilot.frames;
     }
     std::printf("the whole demo: %.1f s of play\n", static_cast<double>(total) / 60.0);
+}
+
+// Reef Watch's walker comes for a craft that waits at the start and sits on it; a player who
+// then steers away in any direction (a thrust like a quick mouse move) gets away from it.
+TEST_F(DemoPlaythrough, TheCraftFliesAwayFromAWalkerSittingOnIt) {
+    LevelDatabase db;
+    ASSERT_TRUE(db.Load((bin_ + "/levels.xml").c_str()));
+    const LevelRecord* record = db.FindOrNull(core::Crc32String("Level005"));
+    ASSERT_NE(record, nullptr);
+    LevelFile file;
+    std::string error;
+    ASSERT_TRUE(ReadLevelFile(bin_ + "/levels/Level005.lvl", file, error)) << error;
+    gametest::TestDevice rig(true, 320, 240);
+    const Vec3 directions[] = {
+        {1.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, -1.0f}};
+    for (const Vec3& direction : directions) {
+        SCOPED_TRACE(testing::Message() << "steering " << direction.x << ", " << direction.z);
+        std::unique_ptr<Level> level(
+            Level::Build("Level005", file, record, rig.device, (bin_ + "/objects.xml").c_str()));
+        ASSERT_NE(level, nullptr);
+        level->Update(true, 0.0);
+        Pilot pilot(*level, 16);
+        Player& craft = pilot.craft();
+        const auto walkerOnCraft = [&]() -> const Enemy* {
+            for (const Enemy* enemy : EnemyList()) {
+                if (enemy->state == kEnemyChooseCell &&
+                    GroundDistanceSquared(enemy->position, craft.position) < 8.0f * 8.0f) {
+                    return enemy;
+                }
+            }
+            return nullptr;
+        };
+        for (int n = 0; n < 30 * 60 && walkerOnCraft() == nullptr; ++n) {
+            pilot.Step();
+        }
+        const Enemy* walker = walkerOnCraft();
+        ASSERT_NE(walker, nullptr) << "the walker reaches the waiting craft";
+        craft.Accelerate(Scale(direction, 0.15f));
+        float farthest = 0.0f;
+        for (int n = 0; n < 90; ++n) {
+            pilot.Step();
+            farthest = std::max(farthest, std::sqrt(GroundDistanceSquared(craft.position, walker->position)));
+        }
+        EXPECT_GT(farthest, 48.0f) << "the craft stays under the walker";
+        EXPECT_FALSE(pilot.ended);
+    }
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 // - a demo level in the middle of play: the craft flying and firing, enemies coming for it.
 //   Saved as play_demo_level_midplay.png (and play_demo_level_hidden.png without the craft, the
 //   enemies and the shots, which the test compares it with).
+// - the craft behind what stands in front of it (a front wall, a reef rock) shows as much of
+//   itself (its outline where it is covered) as in the open. Saved as play_craft_behind_*.png.
 // Needs an X display and the built archive (KB_BIN_DIR).
 
 #include "core/asset.h"
@@ -269,6 +271,54 @@ TEST_F(PlayPixels, ADemoLevelInTheMiddleOfPlay) {
         }
     }
     EXPECT_GE(seen, 1) << "an enemy on screen";
+}
+
+TEST_F(PlayPixels, TheCraftShowsThroughWhatStandsInFrontOfIt) {
+    LevelDatabase levels;
+    ASSERT_TRUE(levels.Load((bin + "/levels.xml").c_str()));
+    const LevelRecord* record = levels.FindOrNull(core::Crc32String("Level005"));
+    ASSERT_NE(record, nullptr);
+    LevelFile file;
+    std::string error;
+    ASSERT_TRUE(ReadLevelFile(bin + "/levels/Level005.lvl", file, error)) << error;
+    level.reset(Level::Build("Level005", file, record, rig->device, (bin + "/objects.xml").c_str()));
+    level->Update(true, 0.0);
+    Player& craft = *level->player;
+    // The pixels that the craft (heading along +x+z) changes round its place on screen.
+    const auto shown = [&](const char* name, const Vec3& place) {
+        craft.SetPosition(place);
+        craft.velocity = {10.0f, 0.0f, 10.0f};
+        craft.Update(0.0);
+        craft.SetAlpha(1.0f);
+        gametest::PixelFrame frame(rig->device, kWidth, kHeight);
+        EXPECT_TRUE(frame.Begin(0xFF000000u, place));
+        level->Render(0.0);
+        EXPECT_TRUE(frame.End(std::string("play_craft_behind_") + name));
+        craft.SetAlpha(0.0f);
+        gametest::PixelFrame hidden(rig->device, kWidth, kHeight);
+        EXPECT_TRUE(hidden.Begin(0xFF000000u, place));
+        level->Render(0.0);
+        EXPECT_TRUE(hidden.End(std::string("play_craft_behind_") + name + "_hidden"));
+        int x = 0;
+        int y = 0;
+        frame.Project(place, x, y);
+        return frame.DifferingPixels(hidden, x, y - 12, 20);
+    };
+    const int open = shown("nothing", {336.0f, 0.0f, 112.0f});
+    ASSERT_GT(open, 300);
+    struct Case {
+        const char* name;
+        Vec3 place;
+    };
+    const Case cases[] = {
+        {"south_wall", {200.0f, 0.0f, 46.0f}}, // touching the wall along the near side
+        {"west_wall", {46.0f, 0.0f, 200.0f}},
+        {"reef_rock", {224.0f, 0.0f, 420.0f}}, // just behind the pair of rocks at z 400
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_GE(shown(c.name, c.place), open * 9 / 10) << "of " << open << " in the open";
+    }
 }
 
 } // namespace

@@ -161,6 +161,24 @@ TEST_F(SpriteBatchTest, ImmediateDrawUsesTheSpritesOwnObject) {
     EXPECT_EQ(recording->Draws()[0].fvf, static_cast<DWORD>(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1));
 }
 
+TEST_F(SpriteBatchTest, ADrawOverEverythingHasNoDepthTestAndPutsItBack) {
+    auto over = MakeSprite(kHighGuid, 0xFFFFFFFF);
+    over->depthBatch = 0;
+    over->depthTest = 0;
+    auto plain = MakeSprite(kHighGuid, 0xFFFFFFFF);
+    plain->depthBatch = 0;
+    IDirect3DDevice9* d3d = device->GetD3DDevice();
+    d3d->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    over->Draw({0, 0, 0});
+    plain->Draw({0, 0, 0});
+    ASSERT_EQ(recording->Draws().size(), 2u);
+    EXPECT_EQ(recording->Draws()[0].renderStates[D3DRS_ZENABLE], static_cast<DWORD>(D3DZB_FALSE));
+    EXPECT_EQ(recording->Draws()[1].renderStates[D3DRS_ZENABLE], static_cast<DWORD>(D3DZB_TRUE));
+    DWORD after = 0;
+    d3d->GetRenderState(D3DRS_ZENABLE, &after);
+    EXPECT_EQ(after, static_cast<DWORD>(D3DZB_TRUE));
+}
+
 TEST_F(SpriteBatchTest, FailedSpriteObjectStoresNothingAndSkipsTheDraw) {
     auto original = MakeSprite(kHighGuid, 0xFFFFFFFF);
     platform::d3d::RecordingConfig().failCreateResources = true;
