@@ -200,14 +200,17 @@ TEST_F(FontTextTest, FailedFontCreationStoresNothing) {
 TEST_F(FontTextTest, DisplayTextCallsDrawAndMeasure) {
     const core::Guid id = kbtest::MakeGuid(12);
     ASSERT_NE(CreateFontEntry(device.get(), "Arial", id, 24, 400, 0, 0), nullptr);
-    int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
-    EXPECT_GT(MeasureTextOnDevice(device.get(), id, u"a b", 0, &w1, &h1), 0);
-    MeasureTextOnDevice(device.get(), id, u"awb", 0, &w2, &h2);
-    EXPECT_EQ(w1, w2);
-    EXPECT_EQ(h1, h2);
-    MeasureTextOnDevice(device.get(), id, u" ", 0, &w1, &h1);
-    MeasureTextOnDevice(device.get(), id, u"w", 0, &w2, &h2);
-    EXPECT_EQ(w1, w2);
+    // Spaces measure as wide as they are drawn, trailing ones included (not as a "w").
+    auto width = [&](const char16_t* text) {
+        int w = 0, h = 0;
+        EXPECT_GT(MeasureTextOnDevice(device.get(), id, text, 0, &w, &h), 0) << static_cast<int>(text[0]);
+        EXPECT_EQ(h, Measure(u"a").bottom);
+        return w;
+    };
+    EXPECT_GT(width(u" "), 0);
+    EXPECT_EQ(width(u"a "), width(u"a") + width(u" "));
+    EXPECT_EQ(width(u"a b"), width(u"a ") + width(u"b"));
+    EXPECT_LT(width(u"a b"), width(u"awb"));
     int untouched = -5;
     EXPECT_EQ(MeasureTextOnDevice(device.get(), kbtest::MakeGuid(13), u"x", 0, &untouched, &untouched),
               E_FAIL);
