@@ -175,6 +175,44 @@ TEST_F(FontTextTest, ClipsToTheRectangleUnlessAskedNotTo) {
     }
 }
 
+TEST_F(FontTextTest, SizesAndRectanglesAtTheEndsOfTheRangeDrawOnlyWhatFits) {
+    constexpr INT kMax = 2147483647;
+    constexpr INT kMin = -kMax - 1;
+    struct Size {
+        INT height;
+        UINT width;
+    };
+    for (const Size size : {Size{24, 0}, Size{24, 0x7FFFFFFFu}, Size{30000, 0}, Size{kMax, 0}, Size{kMin, 9},
+                            Size{-30000, 30000}}) {
+        ID3DXFont* f = nullptr;
+        if (D3DXCreateFontA(d3d, size.height, size.width, FW_NORMAL, 0, FALSE, DEFAULT_CHARSET, 0, 0, 0,
+                            "Arial", &f) != D3D_OK) {
+            continue;
+        }
+        const RECT rects[] = {{kMax - 5, kMax - 5, kMax, kMax},
+                              {kMin, kMin, kMin + 5, kMin + 5},
+                              {kMin, kMin, kMax, kMax},
+                              {kMax, kMax, kMin, kMin},
+                              {0, 0, 100, 40},
+                              {kMin, 0, 100, 40}};
+        for (const RECT& area : rects) {
+            for (DWORD format : {DWORD{0}, DWORD{DT_CENTER | DT_VCENTER}, DWORD{DT_RIGHT | DT_BOTTOM},
+                                 DWORD{DT_WORDBREAK}, DWORD{DT_NOCLIP}, DWORD{DT_CALCRECT}}) {
+                recording->ClearLog();
+                RECT rect = area;
+                f->DrawTextW(nullptr, u"W a\nW\tW", -1, &rect, format, 0xFFFFFFFF);
+                const Box box = DrawnBox(*recording);
+                if (!box.Empty() && (format & DT_NOCLIP) == 0) {
+                    // What is drawn stays inside the rectangle.
+                    EXPECT_GE(box.left, static_cast<float>(area.left)) << size.height << " " << format;
+                    EXPECT_LE(box.right, static_cast<float>(area.right)) << size.height << " " << format;
+                }
+            }
+        }
+        f->Release();
+    }
+}
+
 TEST_F(FontTextTest, RegistryKeepsTheFirstFaceAndRejectsLongNames) {
     const core::Guid id = kbtest::MakeGuid(7);
     auto* first = CreateFontEntry(device.get(), "Arial", id, 20, 400, 0, 0);
