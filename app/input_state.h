@@ -18,7 +18,8 @@ struct InputState {
     // Last WM_MOUSEMOVE position as fractions of the client area (0 left/top .. 1 right/bottom).
     float mouseX = 0.0f;
     float mouseY = 0.0f;
-    // A copy of the buttons taken at every button message; cleared after every frame.
+    // The buttons that were down at any button message since the last frame (a press and its
+    // release within one pass leave the button set); cleared after every frame.
     std::uint8_t buttonsThisFrame[kButtonCount] = {};
     // Left, right, middle; the two last entries stay 0.
     std::uint8_t buttons[kButtonCount] = {};

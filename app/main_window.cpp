@@ -10,8 +10,7 @@
 #include "render/app_graphics.h"
 #include "render/render_device.h"
 
-#include <algorithm>
-#include <iterator>
+#include <cstdint>
 
 MainWindow* g_mainWindow = nullptr;
 
@@ -198,7 +197,12 @@ void InputMessage(HWND window, float x, float y, UINT message, WPARAM wParam, LP
         input.buttons[0] = (wParam & MK_LBUTTON) != 0 ? 1 : 0;
         input.buttons[1] = (wParam & MK_RBUTTON) != 0 ? 1 : 0;
         input.buttons[2] = (wParam & MK_MBUTTON) != 0 ? 1 : 0;
-        std::copy(std::begin(input.buttons), std::end(input.buttons), std::begin(input.buttonsThisFrame));
+        // A button that was down at any button message of this pass stays down for the frame, so a
+        // press released before the frame runs (a quick click, a tap) is still seen once.
+        for (int i = 0; i < InputState::kButtonCount; ++i) {
+            input.buttonsThisFrame[i] =
+                static_cast<std::uint8_t>(input.buttonsThisFrame[i] | input.buttons[i]);
+        }
     } else if (message == WM_MOUSEWHEEL) {
         input.wheelDelta = GET_WHEEL_DELTA_WPARAM(wParam);
     }

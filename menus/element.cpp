@@ -3,6 +3,7 @@
 #include "core/asset.h"
 #include "core/crc32.h"
 #include "core/xml_attr.h"
+#include "menus/menu_items.h"
 #include "platform/d3d/d3dx9_2d.h"
 #include "platform/win/rect.h"
 #include "render/app_graphics.h"
@@ -152,8 +153,8 @@ void CLoadElement::Read(const core::XmlNodeRef& node) {
                  Lookup(node.GetStringAttribute("alignv"), kAlignV, 0);
     const auto rect = core::ParseIntRect(node.GetStringAttribute("rcTexture"));
     SetRect(&textureRect, rect[0], rect[1], rect[2], rect[3]);
-    offsetX = node.GetIntAttribute("overOffsetX", 0);
-    offsetY = node.GetIntAttribute("overOffsetY", 0);
+    offsetX = ReadDesignInt(node, "overOffsetX", 0);
+    offsetY = ReadDesignInt(node, "overOffsetY", 0);
 
     for (core::XmlNodeRef child = node.GetFirstChild(); child; child = child.GetNext()) {
         if (child.IsElement("TexturBlendColor")) {

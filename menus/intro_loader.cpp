@@ -51,11 +51,19 @@ bool PictureSize(const core::Guid& guid, float& width, float& height) {
     return true;
 }
 
+// The longest fade a page may have. Esc starts a page's fade-out and cannot shorten it, so a
+// longer one would keep the player in the intro.
+constexpr float kLongestFade = 5.0f;
+
 // A duration in seconds; one that is not a finite number ("nan", "inf") counts as 0, so no page
-// lasts forever and no brightness is undefined.
-float ReadDuration(const core::XmlNodeRef& node, const char* name) {
+// lasts forever and no brightness is undefined. Fades are held at the longest fade; the show time
+// is kept as it is, Esc cuts it short.
+float ReadDuration(const core::XmlNodeRef& node, const char* name, bool fade) {
     const float seconds = node.GetFloatAttribute(name);
-    return std::isfinite(seconds) ? seconds : 0.0f;
+    if (!std::isfinite(seconds)) {
+        return 0.0f;
+    }
+    return fade ? std::min(seconds, kLongestFade) : seconds;
 }
 
 void ReadItem(const core::XmlNodeRef& node, IntroItem& item) {
@@ -77,9 +85,9 @@ void ReadPage(const core::XmlNodeRef& node, IntroPage& page) {
     if (!page.textureFile.empty()) {
         page.texture = TextureGuid(page.textureFile);
     }
-    page.durations[IntroLoader::kFadeIn] = ReadDuration(node, "fadeIn");
-    page.durations[IntroLoader::kShow] = ReadDuration(node, "showtime");
-    page.durations[IntroLoader::kFadeOut] = ReadDuration(node, "fadeOut");
+    page.durations[IntroLoader::kFadeIn] = ReadDuration(node, "fadeIn", true);
+    page.durations[IntroLoader::kShow] = ReadDuration(node, "showtime", false);
+    page.durations[IntroLoader::kFadeOut] = ReadDuration(node, "fadeOut", true);
     page.music = core::ReadGuidAttribute(node, "music");
     for (core::XmlNodeRef child = node.GetFirstChild(); child; child = child.GetNext()) {
         if (child.IsElement("item")) {

@@ -50,7 +50,8 @@ struct IntroPage {
     renderengine::render::ColorArgb colorTop = 0;
     renderengine::render::ColorArgb colorRight = 0;
     renderengine::render::ColorArgb colorBottom = 0;
-    // Seconds of each phase: fade-in, show, fade-out (a value that is not a finite number is 0).
+    // Seconds of each phase: fade-in, show, fade-out (a value that is not a finite number is 0;
+    // the fades last at most 5 seconds, so Esc always leaves a page soon).
     float durations[3] = {0.0f, 0.0f, 0.0f};
     std::vector<IntroItem> items;
 };

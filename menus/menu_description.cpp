@@ -23,10 +23,11 @@ bool IsElementNode(const core::XmlNodeRef& node) {
     return node && node.Node()->type == XML_ELEMENT_NODE;
 }
 
-// A design resolution below 1 would scale the page by infinity.
+// A design resolution below 1 would scale the page by infinity; one above the design limit is
+// held there.
 std::int32_t ReadResolution(const core::XmlNodeRef& node, const char* attribute, std::int32_t fallback,
                             const std::string& page) {
-    const std::int32_t value = node.GetIntAttribute(attribute, fallback);
+    const std::int32_t value = ReadDesignInt(node, attribute, fallback);
     if (value >= 1) {
         return value;
     }
@@ -54,10 +55,10 @@ void MenuDescription::ReadAttributes(const core::XmlNodeRef& node) {
     soundStopOnExit = std::strcmp(node.GetStringAttribute("SoundStopOnExit"), "true") == 0 ? 1 : 0;
     depth = node.GetFloatAttribute("depth", 0.0f);
     const auto bkg = core::ParseIntRect(node.GetStringAttribute("rcBkg"));
-    bkgX = bkg[0];
-    bkgY = bkg[1];
-    bkgWidth = bkg[2];
-    bkgHeight = bkg[3];
+    bkgX = HoldInDesignRange(bkg[0], "rcBkg");
+    bkgY = HoldInDesignRange(bkg[1], "rcBkg");
+    bkgWidth = HoldInDesignRange(bkg[2], "rcBkg");
+    bkgHeight = HoldInDesignRange(bkg[3], "rcBkg");
     colorLeft = core::ParseArgbColor(node.GetStringAttribute("color_left"));
     colorTop = core::ParseArgbColor(node.GetStringAttribute("color_top"));
     colorRight = core::ParseArgbColor(node.GetStringAttribute("color_right"));

@@ -1,10 +1,31 @@
 #include "menus/menu_items.h"
 
 #include "core/crc32.h"
+#include "core/trace.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace menusystem {
+
+std::int32_t HoldInDesignRange(std::int64_t value, const char* name) {
+    const std::int64_t held = std::clamp<std::int64_t>(value, -kDesignLimit, kDesignLimit);
+    if (held != value) {
+        core::debug::TraceError("menu.xml: %s %d is out of -%d..%d; using %d\n", name, value, kDesignLimit,
+                                kDesignLimit, held);
+    }
+    return static_cast<std::int32_t>(held);
+}
+
+std::int32_t ReadDesignInt(const core::XmlNodeRef& node, const char* name, std::int32_t fallback) {
+    const core::XmlNodeRef value = node.FindAttribute(name);
+    if (value.IsNull()) {
+        return fallback;
+    }
+    // strtoll saturates where atoi would wrap a long number round.
+    return HoldInDesignRange(std::strtoll(value.GetText(), nullptr, 10), name);
+}
 
 void TItemBase::Read(const core::XmlNodeRef& node) {
     id = core::Crc32String(node.GetStringAttribute("name"));
@@ -16,10 +37,10 @@ void TItemBase::Read(const core::XmlNodeRef& node) {
 
 void TItemStatic::Read(const core::XmlNodeRef& node) {
     TItemBase::Read(node);
-    posX = node.GetIntAttribute("pos_x", 0);
-    posY = node.GetIntAttribute("pos_y", 0);
-    sizeX = node.GetIntAttribute("size_x", 0);
-    sizeY = node.GetIntAttribute("size_y", 0);
+    posX = ReadDesignInt(node, "pos_x", 0);
+    posY = ReadDesignInt(node, "pos_y", 0);
+    sizeX = ReadDesignInt(node, "size_x", 0);
+    sizeY = ReadDesignInt(node, "size_y", 0);
     tiefe = node.GetFloatAttribute("tiefe", 0.0f);
     text = node.GetStringAttribute("text");
     element0 = node.GetStringAttribute("element0");

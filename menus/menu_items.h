@@ -38,7 +38,7 @@ class TItemStatic : public TItemBase {
 public:
     void Read(const core::XmlNodeRef& node) override;
 
-    // Rectangle in design pixels.
+    // Rectangle in design pixels, each held in -kDesignLimit..kDesignLimit.
     std::int32_t posX = 0;
     std::int32_t posY = 0;
     std::int32_t sizeX = 0;
@@ -101,5 +101,15 @@ public:
 
 // The record for an item node's name, or null for any other name.
 std::unique_ptr<TItemBase> MakeItemRecord(const char* nodeName);
+
+// The widest place a page, a control or an offset may take in design pixels, either way from 0:
+// 64 times the default page, and small enough that no sum or scaling of such numbers overflows.
+constexpr std::int32_t kDesignLimit = 65536;
+
+// An integer attribute (decimal text, read as atoi reads it), held in -kDesignLimit..kDesignLimit;
+// a value outside is traced and held at the nearer end. An absent attribute gives the fallback.
+std::int32_t ReadDesignInt(const core::XmlNodeRef& node, const char* name, std::int32_t fallback);
+// A value held in -kDesignLimit..kDesignLimit, traced as the attribute `name` when it was outside.
+std::int32_t HoldInDesignRange(std::int64_t value, const char* name);
 
 } // namespace menusystem

@@ -135,13 +135,15 @@ bool CSlider::HandleMouse(UINT message, POINT point, WPARAM wParam, LPARAM) {
             pressed = 1;
             CaptureMouse();
             dragX = point.x;
-            dragOffset = ClampToInt(static_cast<std::int64_t>(buttonX) - point.x);
+            // Where the button's middle sits from the pointer: the drag keeps that distance.
+            dragOffset = ClampToInt(static_cast<std::int64_t>(boundingBox.left) + buttonX - point.x);
             if (hasFocus == 0 && menu != nullptr) {
                 menu->RequestFocus(this);
             }
             return true;
         }
         if (PtInRect(&boundingBox, point)) {
+            // A drag that starts on the track takes the button under the pointer.
             dragX = point.x;
             dragOffset = 0;
             pressed = 1;
@@ -163,7 +165,7 @@ bool CSlider::HandleMouse(UINT message, POINT point, WPARAM wParam, LPARAM) {
         if (pressed == 0) {
             return false;
         }
-        SetValueFromInput(ValueFromPosition(ClampToInt(static_cast<std::int64_t>(x) + point.x + dragOffset)));
+        SetValueFromInput(ValueFromPosition(ClampToInt(static_cast<std::int64_t>(point.x) + dragOffset)));
         return true;
     case WM_LBUTTONUP:
         if (pressed == 0) {

@@ -52,6 +52,8 @@ private:
     std::int32_t minimum = 0;
     std::int32_t maximum = 100;
     std::int32_t dragX = 0;
+    // Added to the pointer while dragging to give the button's place: the button's middle less the
+    // pointer at a press on the button, 0 after a press on the track (the button follows the pointer).
     std::int32_t dragOffset = 0;
     std::int32_t buttonX = 0;
     std::uint8_t pressed = 0;

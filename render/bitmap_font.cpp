@@ -174,7 +174,7 @@ void RenderBitmapFontText(RenderDevice* device, const core::Guid& font, const ch
     GlyphBatch batch(device, vertices.get(), SharedIndexBuffer(device));
 
     const float lineHeight = static_cast<float>(data.LineHeight());
-    float pen = static_cast<float>(rect->left + BitmapTextAlignment(data, text, *rect, format));
+    float pen = static_cast<float>(std::int64_t{rect->left} + BitmapTextAlignment(data, text, *rect, format));
     const float top = static_cast<float>(rect->top);
     const float bottom = top + lineHeight;
     int page = -1;
@@ -217,11 +217,12 @@ void RenderBitmapFontText(RenderDevice* device, const core::Guid& font, const ch
     assets.FreeBlock(block);
 }
 
-int BitmapTextAlignment(const BitmapFontData& font, const char16_t* text, const RECT& rect, DWORD format) {
+std::int64_t BitmapTextAlignment(const BitmapFontData& font, const char16_t* text, const RECT& rect,
+                                 DWORD format) {
     if ((format & (DT_CENTER | DT_RIGHT)) == 0) {
         return 0;
     }
-    int remaining = rect.right - rect.left;
+    std::int64_t remaining = std::int64_t{rect.right} - rect.left;
     for (const char16_t* p = text; *p != 0 && *p != u'\n' && remaining > 0; ++p) {
         if (const BitmapGlyph* glyph = font.Find(*p)) {
             remaining -= glyph->advance;

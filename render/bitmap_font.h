@@ -7,6 +7,8 @@
 #include "platform/sys/wintypes.h"
 #include "render/render_types.h"
 
+#include <cstdint>
+
 namespace renderengine::render {
 
 class BitmapFontData;
@@ -21,8 +23,10 @@ void RenderBitmapFontText(RenderDevice* device, const core::Guid& font, const ch
                           const RECT* rect, ColorArgb colour, DWORD format);
 
 // How far DT_RIGHT or DT_CENTER move the pen from the rectangle's left: the rectangle's width less
-// the advances of the first line's glyphs (all of it, or half of it when centred).
-int BitmapTextAlignment(const BitmapFontData& font, const char16_t* text, const RECT& rect, DWORD format);
+// the advances of the first line's glyphs (all of it, or half of it when centred). In 64 bits: a
+// rectangle may span the whole 32-bit plane.
+std::int64_t BitmapTextAlignment(const BitmapFontData& font, const char16_t* text, const RECT& rect,
+                                 DWORD format);
 
 // The shared index buffer of the renderer goes with the device.
 void DestroyBitmapFontIndexBuffer();

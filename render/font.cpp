@@ -209,15 +209,10 @@ int MeasureTextOnDevice(RenderDevice* device, const core::Guid& font, const char
     if (entry == nullptr || entry->font == nullptr || text == nullptr) {
         return E_FAIL;
     }
-    // Spaces, leading and trailing ones included, measure as wide as the letter w.
-    std::u16string copy(text);
-    for (char16_t& unit : copy) {
-        if (unit == u' ') {
-            unit = u'w';
-        }
-    }
+    // Every character measures as the font draws it, spaces (leading and trailing ones included) as
+    // wide as a drawn space: the edit box puts its caret, selection and clicks by these widths.
     RECT rect{0, 0, 0, 0};
-    const int result = entry->font->DrawTextW(nullptr, copy.c_str(), static_cast<INT>(copy.size()), &rect,
+    const int result = entry->font->DrawTextW(nullptr, text, static_cast<INT>(TextLength(text)), &rect,
                                               format | DT_CALCRECT, 0);
     if (width != nullptr) {
         *width = rect.right;

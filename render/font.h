@@ -45,8 +45,9 @@ HRESULT DrawFontText(FontEntry* entry, const char16_t* text, RECT* rect, DWORD f
 ID3DXSprite* TextSprite();
 
 // The display object's text calls: a 'FONT' asset goes to the bitmap-font renderer, any other
-// Guid to its D3DX font. RenderText gives E_FAIL without a font; MeasureText measures spaces as
-// wide as "w" and gives the text height, or E_FAIL (outputs untouched) without a font.
+// Guid to its D3DX font. RenderText gives E_FAIL without a font; MeasureText measures the text as
+// it is drawn (trailing spaces included) and gives the text height, or E_FAIL (outputs untouched)
+// without a font.
 HRESULT RenderTextOnDevice(RenderDevice* device, const core::Guid& font, const char16_t* text, RECT* rect,
                            DWORD format, ColorArgb colour);
 int MeasureTextOnDevice(RenderDevice* device, const core::Guid& font, const char16_t* text, DWORD format,

@@ -11,7 +11,9 @@
 #include "platform/sys/codepage.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,11 +66,18 @@ std::u16string WideFromNarrow(const char* text, INT count) {
     return out;
 }
 
+// Widths and places are worked out in 64 bits: a rectangle may lie anywhere in the 32-bit plane,
+// and a long text in a large font is wider than 32 bits hold.
 struct TextLine {
     std::size_t begin = 0;
     std::size_t end = 0;
-    int width = 0;
+    std::int64_t width = 0;
 };
+
+LONG Saturate(std::int64_t value) {
+    return static_cast<LONG>(
+        std::clamp<std::int64_t>(value, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
+}
 
 class Font final : public platform::d3d::D3DXDeviceChild<ID3DXFont> {
 public:
@@ -124,16 +133,16 @@ private:
         }
         sprite_->Release();
     }
-    int Advance(char32_t code, DWORD format) {
+    std::int64_t Advance(char32_t code, DWORD format) {
         if (code == U'\r' || code == U'\n') {
             return 0;
         }
         if (code == U'\t' && (format & DT_EXPANDTABS) != 0) {
-            return atlas_->Glyph(U' ').advance * 8;
+            return std::int64_t{atlas_->Glyph(U' ').advance} * 8;
         }
         return atlas_->Glyph(code).advance;
     }
-    std::vector<TextLine> Layout(const std::u32string& text, DWORD format, int maxWidth);
+    std::vector<TextLine> Layout(const std::u32string& text, DWORD format, std::int64_t maxWidth);
     void SyncPages();
 
     D3DXFONT_DESCW desc_;
@@ -196,13 +205,13 @@ void Font::SyncPages() {
     }
 }
 
-std::vector<TextLine> Font::Layout(const std::u32string& text, DWORD format, int maxWidth) {
+std::vector<TextLine> Font::Layout(const std::u32string& text, DWORD format, std::int64_t maxWidth) {
     std::vector<TextLine> lines;
     const bool singleLine = (format & DT_SINGLELINE) != 0;
     const bool wordBreak = !singleLine && (format & DT_WORDBREAK) != 0;
     TextLine line;
     std::size_t lastSpace = std::string::npos; // index of the last space in the current line
-    int widthAtSpace = 0;
+    std::int64_t widthAtSpace = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char32_t code = text[i];
         if (code == U'\r' || code == U'\n') {
@@ -218,7 +227,7 @@ std::vector<TextLine> Font::Layout(const std::u32string& text, DWORD format, int
             lastSpace = std::string::npos;
             continue;
         }
-        const int advance = Advance(code, format);
+        const std::int64_t advance = Advance(code, format);
         if (wordBreak && line.width + advance > maxWidth && i > line.begin && code != U' ') {
             if (lastSpace != std::string::npos) {
                 // Break after the last space; the space itself is not drawn.
@@ -254,27 +263,31 @@ INT Font::DrawTextW(ID3DXSprite* sprite, const WCHAR* text, INT count, RECT* rec
         }
         return 0;
     }
-    const int rectWidth = rect->right - rect->left;
-    const int rectHeight = rect->bottom - rect->top;
+    const std::int64_t rectLeft = rect->left;
+    const std::int64_t rectTop = rect->top;
+    const std::int64_t rectRight = rect->right;
+    const std::int64_t rectBottom = rect->bottom;
+    const std::int64_t rectWidth = rectRight - rectLeft;
+    const std::int64_t rectHeight = rectBottom - rectTop;
     const std::vector<TextLine> lines = Layout(codes, format, rectWidth);
-    const int lineHeight = atlas_->LineHeight();
-    const int textHeight = lineHeight * static_cast<int>(lines.size());
-    int textWidth = 0;
+    const std::int64_t lineHeight = atlas_->LineHeight();
+    const std::int64_t textHeight = lineHeight * static_cast<std::int64_t>(lines.size());
+    std::int64_t textWidth = 0;
     for (const TextLine& line : lines) {
         textWidth = std::max(textWidth, line.width);
     }
     if ((format & DT_CALCRECT) != 0) {
-        rect->right = rect->left + textWidth;
-        rect->bottom = rect->top + textHeight;
-        return textHeight;
+        rect->right = Saturate(rectLeft + textWidth);
+        rect->bottom = Saturate(rectTop + textHeight);
+        return Saturate(textHeight);
     }
     SyncPages();
 
-    int top = rect->top;
+    std::int64_t top = rectTop;
     if ((format & DT_BOTTOM) != 0) {
-        top = rect->bottom - textHeight;
+        top = rectBottom - textHeight;
     } else if ((format & DT_VCENTER) != 0) {
-        top = rect->top + (rectHeight - textHeight) / 2;
+        top = rectTop + (rectHeight - textHeight) / 2;
     }
     const bool clip = (format & DT_NOCLIP) == 0;
     ID3DXSprite* drawer = sprite != nullptr ? sprite : sprite_;
@@ -283,40 +296,51 @@ INT Font::DrawTextW(ID3DXSprite* sprite, const WCHAR* text, INT count, RECT* rec
     }
     for (std::size_t l = 0; l < lines.size(); ++l) {
         const TextLine& line = lines[l];
-        int pen = rect->left;
+        std::int64_t pen = rectLeft;
         if ((format & DT_RIGHT) != 0) {
-            pen = rect->right - line.width;
+            pen = rectRight - line.width;
         } else if ((format & DT_CENTER) != 0) {
-            pen = rect->left + (rectWidth - line.width) / 2;
+            pen = rectLeft + (rectWidth - line.width) / 2;
         }
-        const int baseline = top + static_cast<int>(l) * lineHeight + atlas_->Ascent();
+        const std::int64_t baseline = top + static_cast<std::int64_t>(l) * lineHeight + atlas_->Ascent();
         for (std::size_t i = line.begin; i < line.end; ++i) {
             const char32_t code = codes[i];
             if (code == U'\r' || code == U'\n') {
                 continue;
             }
             const GlyphInfo glyph = atlas_->Glyph(code);
-            const int advance = Advance(code, format);
+            const std::int64_t advance = Advance(code, format);
             if (glyph.page >= 0 && code != U'\t' && static_cast<std::size_t>(glyph.page) < pages_.size() &&
                 pages_[glyph.page] != nullptr) {
-                RECT dest{pen + glyph.bearingX, baseline - glyph.bearingY, pen + glyph.bearingX + glyph.width,
-                          baseline - glyph.bearingY + glyph.height};
-                RECT source{glyph.x, glyph.y, glyph.x + glyph.width, glyph.y + glyph.height};
+                std::int64_t left = pen + glyph.bearingX;
+                std::int64_t glyphTop = baseline - glyph.bearingY;
+                std::int64_t right = left + glyph.width;
+                std::int64_t bottom = glyphTop + glyph.height;
+                std::int64_t sourceLeft = glyph.x;
+                std::int64_t sourceTop = glyph.y;
+                std::int64_t sourceRight = std::int64_t{glyph.x} + glyph.width;
+                std::int64_t sourceBottom = std::int64_t{glyph.y} + glyph.height;
                 if (clip) {
-                    const LONG cutLeft = std::max<LONG>(0, rect->left - dest.left);
-                    const LONG cutTop = std::max<LONG>(0, rect->top - dest.top);
-                    const LONG cutRight = std::max<LONG>(0, dest.right - rect->right);
-                    const LONG cutBottom = std::max<LONG>(0, dest.bottom - rect->bottom);
-                    dest = {dest.left + cutLeft, dest.top + cutTop, dest.right - cutRight,
-                            dest.bottom - cutBottom};
-                    source = {source.left + cutLeft, source.top + cutTop, source.right - cutRight,
-                              source.bottom - cutBottom};
+                    const std::int64_t cutLeft = std::max<std::int64_t>(0, rectLeft - left);
+                    const std::int64_t cutTop = std::max<std::int64_t>(0, rectTop - glyphTop);
+                    const std::int64_t cutRight = std::max<std::int64_t>(0, right - rectRight);
+                    const std::int64_t cutBottom = std::max<std::int64_t>(0, bottom - rectBottom);
+                    left += cutLeft;
+                    glyphTop += cutTop;
+                    right -= cutRight;
+                    bottom -= cutBottom;
+                    sourceLeft += cutLeft;
+                    sourceTop += cutTop;
+                    sourceRight -= cutRight;
+                    sourceBottom -= cutBottom;
                 }
-                if (dest.right > dest.left && dest.bottom > dest.top) {
+                if (right > left && bottom > glyphTop) {
+                    // What is left of a clipped glyph lies on its page, so its source fits in 32 bits.
+                    const RECT source{static_cast<LONG>(sourceLeft), static_cast<LONG>(sourceTop),
+                                      static_cast<LONG>(sourceRight), static_cast<LONG>(sourceBottom)};
                     // The sprite puts each texel centre on a pixel centre: glyphs are copied, not
                     // resampled.
-                    const D3DXVECTOR3 position(static_cast<float>(dest.left), static_cast<float>(dest.top),
-                                               0.0f);
+                    const D3DXVECTOR3 position(static_cast<float>(left), static_cast<float>(glyphTop), 0.0f);
                     drawer->Draw(pages_[glyph.page], &source, nullptr, &position, colour);
                 }
             }
@@ -327,9 +351,9 @@ INT Font::DrawTextW(ID3DXSprite* sprite, const WCHAR* text, INT count, RECT* rec
         sprite_->End();
     }
     if ((format & (DT_VCENTER | DT_BOTTOM)) != 0) {
-        return top - rect->top + textHeight;
+        return Saturate(top - rectTop + textHeight);
     }
-    return textHeight;
+    return Saturate(textHeight);
 }
 
 HRESULT CreateFont(IDirect3DDevice9* device, const D3DXFONT_DESCW& desc, ID3DXFont** font) {

@@ -6,9 +6,18 @@
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform::fonts {
+
+namespace {
+
+// The largest em asked of FreeType, in pixels, either way. A glyph above a page's size is never
+// drawn, so nothing larger is of use, and every metric of such a size stays well inside an int.
+constexpr double kLargestEm = 4096.0;
+
+} // namespace
 
 struct GlyphAtlas::FaceHolder {
     FT_Face face = nullptr;
@@ -73,6 +82,8 @@ std::unique_ptr<GlyphAtlas> GlyphAtlas::Create(const FaceSource& source, int hei
     if (width > 0) {
         emWidthPixels = width * unitsPerEm / averageUnits;
     }
+    emPixels = std::min(emPixels, kLargestEm);
+    emWidthPixels = std::min(emWidthPixels, kLargestEm);
     FT_Size_RequestRec request{};
     request.type = FT_SIZE_REQUEST_TYPE_NOMINAL;
     request.width = static_cast<FT_Long>(std::lround(emWidthPixels * 64.0));
@@ -132,6 +143,11 @@ const GlyphInfo& GlyphAtlas::Glyph(char32_t code) {
         FT_GlyphSlot_Oblique(face->glyph);
     }
     info.advance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
+    // A glyph larger than a page cannot be placed: it keeps its advance and is not rasterised.
+    if (face->glyph->metrics.width >= FT_Pos{kPageSize} * 64 ||
+        face->glyph->metrics.height >= FT_Pos{kPageSize} * 64) {
+        return info;
+    }
     if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) {
         return info;
     }

@@ -43,11 +43,18 @@ protected:
     Application app;
 };
 
-TEST_F(InputMessageTest, ClickWithinOnePassLeavesNoClickForTheFrame) {
+TEST_F(InputMessageTest, ClickWithinOnePassIsAClickForTheFrame) {
     Send(WM_LBUTTONDOWN, MK_LBUTTON);
     Send(WM_LBUTTONUP, 0);
-    EXPECT_EQ(app.input.buttonsThisFrame[0], 0);
+    EXPECT_EQ(app.input.buttonsThisFrame[0], 1);
     EXPECT_EQ(app.input.buttons[0], 0);
+    app.input.ClearFrame();
+    EXPECT_EQ(app.input.buttonsThisFrame[0], 0); // seen once
+    // A release alone of a button held since an earlier frame is no click.
+    Send(WM_RBUTTONDOWN, MK_RBUTTON);
+    app.input.ClearFrame();
+    Send(WM_RBUTTONUP, 0);
+    EXPECT_EQ(app.input.buttonsThisFrame[1], 0);
 }
 
 TEST_F(InputMessageTest, DownAloneIsAClickForTheFrame) {

@@ -134,6 +134,18 @@ TEST_F(MainWindowTest, WheelPositionIsTakenFromTheScreen) {
     EXPECT_EQ(app.input.wheelDelta, 120);
 }
 
+TEST_F(MainWindowTest, AClickWithinOnePassIsSeenOnceByTheFrame) {
+    // A quick click: its press and release both wait in the queue when the pass pumps it.
+    PostMessageW(record.window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
+    PostMessageW(record.window, WM_LBUTTONUP, 0, MAKELPARAM(100, 100));
+    ASSERT_TRUE(PumpMessages());
+    EXPECT_EQ(app.input.buttonsThisFrame[0], 1);
+    EXPECT_EQ(app.input.buttons[0], 0);
+    app.input.ClearFrame();
+    ASSERT_TRUE(PumpMessages());
+    EXPECT_EQ(app.input.buttonsThisFrame[0], 0);
+}
+
 TEST_F(MainWindowTest, ZeroClientSizeLeavesTheScales) {
     // A window handle without a client area (none here) reads as 0 × 0, as a minimised one does.
     record.scaleX = 0.125f;

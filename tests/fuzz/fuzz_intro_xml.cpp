@@ -1,7 +1,8 @@
 // libFuzzer target: the input is an "intro.xml". Its pages are read, their pictures loaded (any
 // file a page names that exists is decoded), and the intro is run to its end with Esc pressed now
-// and then, drawing each step on the recording device. Any crash, sanitizer report or runaway
-// allocation is a finding.
+// and then, drawing each step on the recording device. The pictures the demo's "intro.xml" names
+// are made beside the fuzzer (small ones), so that the pages' rectangles and the items' places
+// reach the drawing. Any crash, sanitizer report or runaway allocation is a finding.
 
 #include "app/application.h"
 #include "menus/intro_loader.h"
@@ -15,6 +16,8 @@
 #include <libxml/parser.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -22,6 +25,15 @@ void IgnoreXmlErrors(void*, const char*, ...) {}
 
 struct World {
     World() {
+        std::error_code error;
+        std::filesystem::create_directories("intro", error);
+        const std::vector<std::uint32_t> pixels(8, 0xFF3060A0u);
+        for (const char* name : {"intro/engine.png", "intro/mission.png", "intro/title.png", "intro/coin.png",
+                                 "intro/craft.png"}) {
+            if (!std::filesystem::exists(name, error)) {
+                platform::d3d::SavePng(name, pixels.data(), 4, 2);
+            }
+        }
         platform::d3d::SetBackend(platform::d3d::Backend::Recording);
         xmlSetGenericErrorFunc(nullptr, IgnoreXmlErrors);
         app = new Application();

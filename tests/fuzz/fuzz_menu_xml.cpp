@@ -1,7 +1,9 @@
 // libFuzzer target: the input is a "menu.xml". It is read into the description store, then every
 // page is built, shown, added as an overlay, driven through a transition, clicked, hovered, typed
-// at (keys and characters, the clipboard included) and drawn on the recording device. Any crash, sanitizer
-// report or runaway allocation is a finding.
+// at (keys and characters, the clipboard included) and drawn on the recording device: between the
+// messages too, so that pressed, hovered, focused and dragged controls, carets and selections are
+// drawn with the file's positions, sizes, offsets, fonts and colours, at three back-buffer sizes.
+// Any crash, sanitizer report or runaway allocation is a finding.
 
 #include "app/application.h"
 #include "app/stopwatch.h"
@@ -20,6 +22,7 @@
 #include <libxml/parser.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,7 +61,9 @@ struct World {
         app = new Application();
         g_app = app;
         display = new renderengine::render::AppGraphics();
-        display->CreateDevice(nullptr, 800, 600, true);
+        // The game's back buffer: design pixels land 1:1, the largest positions at the edge of
+        // the 32-bit plane.
+        display->CreateDevice(nullptr, 1024, 768, true);
     }
     Application* app;
     renderengine::render::AppGraphics* display;
@@ -68,6 +73,12 @@ struct World {
 World& TheWorld() {
     static World* world = new World();
     return *world;
+}
+
+// One frame a tenth of a second on.
+void Frame(menusystem::CMenuManager& manager) {
+    g_counter += 100;
+    manager.Render(0.1);
 }
 
 void Drive(menusystem::CMenuManager& manager, menusystem::CMenu* menu) {
@@ -80,6 +91,9 @@ void Drive(menusystem::CMenuManager& manager, menusystem::CMenu* menu) {
             const float y = (static_cast<float>(box.top) + 1.0f) / 768.0f;
             for (UINT message : messages) {
                 manager.MsgProc(nullptr, message, MK_LBUTTON | MAKEWPARAM(0, 120), 0, x, y);
+                if (message == WM_LBUTTONDOWN) {
+                    Frame(manager); // pressed, hovered and focused, with the file's offsets
+                }
             }
         }
     }
@@ -87,6 +101,7 @@ void Drive(menusystem::CMenuManager& manager, menusystem::CMenu* menu) {
         for (UINT message : messages) {
             manager.MsgProc(nullptr, message, MK_LBUTTON, 0, x, 1.0f - x);
         }
+        Frame(manager); // after a drag across the page
     }
     for (WPARAM key :
          {WPARAM{VK_SPACE}, WPARAM{VK_LEFT}, WPARAM{VK_END}, WPARAM{VK_PRIOR}, WPARAM{VK_F4}, WPARAM{VK_DOWN},
@@ -95,10 +110,11 @@ void Drive(menusystem::CMenuManager& manager, menusystem::CMenu* menu) {
         manager.MsgProc(nullptr, WM_KEYUP, key, 0, 0.0f, 0.0f);
     }
     // Characters for a focused edit box: typing, select all, copy, cut, paste, Backspace, Enter.
-    for (WPARAM code : {WPARAM{'a'}, WPARAM{1}, WPARAM{3}, WPARAM{24}, WPARAM{22}, WPARAM{22}, WPARAM{8},
-                        WPARAM{13}, WPARAM{0x263A}}) {
+    for (WPARAM code : {WPARAM{'a'}, WPARAM{' '}, WPARAM{1}, WPARAM{3}, WPARAM{24}, WPARAM{22}, WPARAM{22},
+                        WPARAM{8}, WPARAM{13}, WPARAM{0x263A}}) {
         manager.MsgProc(nullptr, WM_CHAR, code, 0, 0.0f, 0.0f);
     }
+    Frame(manager); // a caret and a selection in a focused edit box
 }
 
 } // namespace
@@ -119,14 +135,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         menusystem::CMenu* menu = nullptr;
         manager.ShowMenu(id, &store, &menu);
         for (int frame = 0; frame < 4; ++frame) {
-            g_counter += 100;
-            manager.Render(0.1);
+            Frame(manager);
         }
         Drive(manager, manager.GetIncomingMenu());
         manager.AddMenu(id, &store);
         Drive(manager, manager.FindMenu(id));
         manager.Render(0.05);
-        manager.Resize(640, 480);
+        for (const auto& [width, height] : {std::pair{1600, 1200}, std::pair{640, 480}}) {
+            manager.Resize(width, height);
+            Frame(manager);
+        }
+        manager.Resize(1024, 768);
     }
     int percent = 0;
     while (!store.PreloadTextures(&percent)) {

@@ -8,6 +8,7 @@
 #include "platform/win/clipboard.h"
 #include "platform/win/input.h"
 #include "platform/win/virtual_keys.h"
+#include "render/quad.h"
 
 #include <cstring>
 
@@ -368,6 +369,59 @@ TEST_F(EditBox, CaretFromXFollowsTheCharacters) {
     CEditBox bare;
     bare.SetText(u"abc");
     EXPECT_EQ(bare.CaretFromX(5), 0);
+}
+
+// Where the drawn text puts its letters, and where the caret is drawn, on the recording device.
+struct Drawn {
+    std::vector<float> glyphLefts; // each drawn glyph's left edge, in text order (spaces draw none)
+    float caretX = -1.0f;          // the caret's middle
+};
+
+Drawn DrawnBox(platform::d3d::RecordingControl& recording, menusystem::CMenuManager& manager) {
+    recording.ClearLog();
+    manager.Render(0.0);
+    Drawn drawn;
+    for (const platform::d3d::DrawRecord& draw : recording.Draws()) {
+        if (draw.stride == sizeof(renderengine::render::QuadVertex2DTextured) &&
+            draw.textures[0] != nullptr) {
+            const auto v = mtest::Vertices<renderengine::render::QuadVertex2DTextured>(draw);
+            for (std::size_t q = 0; q + 6 <= v.size(); q += 6) {
+                drawn.glyphLefts.push_back(v[q].x + 0.5f); // the sprite's half-pixel shift
+            }
+        } else if (draw.stride == sizeof(renderengine::render::QuadVertex2D)) {
+            drawn.caretX = mtest::Vertices<renderengine::render::QuadVertex2D>(draw)[0].x + 1.0f;
+        }
+    }
+    return drawn;
+}
+
+TEST_F(EditBox, CaretAndClicksAgreeWithTheDrawnTextSpacesIncluded) {
+    const std::u16string text = u"a b c d e";
+    // Each letter's own bearing: where it is drawn when it stands alone.
+    std::vector<float> alone;
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        edit->SetText(text.substr(i, 1).c_str());
+        const Drawn letter = DrawnBox(*Rec(), *manager);
+        ASSERT_EQ(letter.glyphLefts.size(), 1u);
+        alone.push_back(letter.glyphLefts[0]);
+    }
+    edit->SetText(text.c_str());
+    Key(WM_KEYDOWN, VK_HOME);
+    std::vector<float> pens; // the drawn text's pen before each letter
+    for (std::size_t letter = 0; letter < alone.size(); ++letter) {
+        const Drawn drawn = DrawnBox(*Rec(), *manager);
+        ASSERT_EQ(drawn.glyphLefts.size(), alone.size());
+        pens.push_back(drawn.glyphLefts[letter] - alone[letter]);
+        EXPECT_EQ(drawn.caretX, static_cast<float>(kTextLeft) + pens.back()) << "before letter " << letter;
+        Key(WM_KEYDOWN, VK_RIGHT);
+        Key(WM_KEYDOWN, VK_RIGHT);
+    }
+    // A click on a letter after the first puts the caret behind it.
+    for (std::size_t letter = 1; letter < pens.size(); ++letter) {
+        const int x = kTextLeft + static_cast<int>(pens[letter]) + 1;
+        Click(x, 120);
+        EXPECT_EQ(edit->GetCaret(), static_cast<int>(letter * 2 + 1)) << "click at " << x;
+    }
 }
 
 TEST_F(EditBox, DoubleClickSelectsAllAndADragSelects) {

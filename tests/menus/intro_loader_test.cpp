@@ -117,6 +117,24 @@ TEST_F(Intro, DurationsThatAreNoNumbersCountAsNothing) {
     EXPECT_FALSE(intro.Update(0.01));
 }
 
+TEST_F(Intro, LongFadesAreHeldSoEscAlwaysLeavesThePageSoon) {
+    for (const char* seconds : {"100000", "4294967295", "1e30"}) {
+        IntroLoader intro;
+        ASSERT_TRUE(
+            intro.LoadDocument(Parse(std::string(R"(<Intro><intro fadeIn=")") + seconds + R"(" showtime=")" +
+                                     seconds + R"(" fadeOut=")" + seconds + R"("/></Intro>)")));
+        EXPECT_EQ(intro.Page(0)->durations[IntroLoader::kFadeIn], 5.0f) << seconds;
+        EXPECT_EQ(intro.Page(0)->durations[IntroLoader::kShow], std::stof(seconds)) << seconds;
+        EXPECT_EQ(intro.Page(0)->durations[IntroLoader::kFadeOut], 5.0f) << seconds;
+        // Esc once a second: the intro is over after the fade-out it starts.
+        int steps = 0;
+        for (; steps < 45 && intro.Update(1.0); ++steps) {
+            Escape(intro);
+        }
+        EXPECT_EQ(steps, 5) << seconds;
+    }
+}
+
 TEST_F(Intro, WithoutPagesItEndsAtOnceAndDrawsNothing) {
     IntroLoader empty;
     EXPECT_TRUE(empty.LoadDocument(Parse("<Intro><page/></Intro>")));

@@ -6,6 +6,9 @@
 #include "menus/menu_items.h"
 #include "platform/d3d/d3dx9_2d.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 
 using menusystem::CMenu;
@@ -91,6 +94,44 @@ TEST(MenuDescription, DesignResolutionBelowOneIsTheDefault) {
     EXPECT_EQ(store->At(0)->resX, 1024);
     EXPECT_EQ(store->At(0)->resY, 768);
     EXPECT_EQ(store->At(1)->resX, 1);
+}
+
+TEST(MenuDescription, PlacesAndSizesAreHeldInTheDesignRange) {
+    // Every place, size and offset of a page; the design resolution too, above 1.
+    struct Case {
+        const char* text;
+        std::int32_t read;
+    };
+    const Case cases[] = {
+        {"1000", 1000},         {"-65536", -65536},    {"65537", 65536},
+        {"2147483647", 65536},  {"2147483648", 65536}, {"-2147483649", -65536},
+        {"99999999999", 65536}, {"-1e9", -1},          {"12abc", 12},
+    };
+    for (const Case& c : cases) {
+        const std::string v = c.text;
+        const std::string four = v + "," + v + "," + v + "," + v;
+        auto store =
+            StoreFromXml("<Menus><Menu rcBkg=\"" + four + "\" resX=\"" + v +
+                         "\"><Element name=\"e\" "
+                         "overOffsetX=\"" +
+                         v + "\" overOffsetY=\"" + v + "\"/><Item><Button pos_x=\"" + v + "\" pos_y=\"" + v +
+                         "\" size_x=\"" + v + "\" size_y=\"" + v + "\"/></Item></Menu></Menus>");
+        const MenuDescription& page = OnlyPage(*store);
+        // rcBkg's numbers are split at '-' and read by atoi, as every number list is: only those
+        // that fit in 32 bits keep their size.
+        if (c.text[0] != '-' && std::strtoll(c.text, nullptr, 10) <= 2147483647) {
+            EXPECT_EQ(page.bkgX, std::min(c.read, 65536)) << c.text;
+            EXPECT_EQ(page.bkgHeight, std::min(c.read, 65536)) << c.text;
+        }
+        EXPECT_EQ(page.resX, c.read >= 1 ? c.read : 1024) << c.text;
+        EXPECT_EQ(page.elements.at(0)->offsetX, c.read) << c.text;
+        EXPECT_EQ(page.elements.at(0)->offsetY, c.read) << c.text;
+        const auto& button = dynamic_cast<const menusystem::TItemButton&>(*page.items.at(0));
+        EXPECT_EQ(button.posX, c.read) << c.text;
+        EXPECT_EQ(button.posY, c.read) << c.text;
+        EXPECT_EQ(button.sizeX, c.read) << c.text;
+        EXPECT_EQ(button.sizeY, c.read) << c.text;
+    }
 }
 
 TEST(MenuDescription, FindGivesTheFirstOfTwoPagesWithOneName) {

@@ -7,8 +7,6 @@
 #include "menus/transition_effect.h"
 #include "render/quad.h"
 
-#include <cstring>
-
 namespace {
 
 using menusystem::CMenu;
@@ -19,11 +17,7 @@ using mtest::Id;
 using renderengine::render::QuadVertex2D;
 using renderengine::render::QuadVertex2DTextured;
 
-template <typename Vertex> std::vector<Vertex> Vertices(const platform::d3d::DrawRecord& draw) {
-    std::vector<Vertex> out(draw.vertices.size() / sizeof(Vertex));
-    std::memcpy(static_cast<void*>(out.data()), draw.vertices.data(), out.size() * sizeof(Vertex));
-    return out;
-}
+using mtest::Vertices;
 
 // Left, top, right, bottom of a drawn quad.
 template <typename Vertex> RECT Bounds(const platform::d3d::DrawRecord& draw) {

@@ -179,4 +179,28 @@ TEST_F(MenuRouting, SliderDragsAndReportsOnRelease) {
     EXPECT_EQ(slider->GetValue(), 20);
 }
 
+TEST_F(MenuRouting, ADragThatStartsOnTheTrackTakesTheButtonUnderThePointer) {
+    // The track runs from 400 to 600 for 0..100; the button sits at 500 (50).
+    struct Case {
+        int press;   // on the track, beside the button
+        int stepped; // the value after the press: one step toward it
+        int moveTo;
+        int dragged; // the value under the pointer
+    };
+    const Case cases[] = {
+        {595, 51, 560, 80},                                          // right of the button, dragged left
+        {595, 51, 599, 100}, {595, 51, 420, 10}, {405, 49, 450, 25}, // left of the button, dragged right
+        {405, 49, 700, 100},
+    };
+    auto* slider = static_cast<menusystem::CSlider*>(Control("vol"));
+    for (const Case& c : cases) {
+        slider->SetValueInternal(50);
+        EXPECT_TRUE(Mouse(WM_LBUTTONDOWN, c.press, 410, MK_LBUTTON));
+        EXPECT_EQ(slider->GetValue(), c.stepped) << c.press << " to " << c.moveTo;
+        EXPECT_TRUE(Mouse(WM_MOUSEMOVE, c.moveTo, 410, MK_LBUTTON));
+        EXPECT_EQ(slider->GetValue(), c.dragged) << c.press << " to " << c.moveTo;
+        EXPECT_TRUE(Mouse(WM_LBUTTONUP, c.moveTo, 410));
+    }
+}
+
 } // namespace

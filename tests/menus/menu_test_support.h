@@ -23,6 +23,7 @@
 #include <libxml/parser.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,6 +34,13 @@ namespace mtest {
 using menusystem::CMenu;
 using menusystem::CMenuManager;
 using menusystem::MenuDescriptionStore;
+
+// The vertices of a recorded draw as structs of the given layout.
+template <typename Vertex> std::vector<Vertex> Vertices(const platform::d3d::DrawRecord& draw) {
+    std::vector<Vertex> out(draw.vertices.size() / sizeof(Vertex));
+    std::memcpy(static_cast<void*>(out.data()), draw.vertices.data(), out.size() * sizeof(Vertex));
+    return out;
+}
 
 inline std::uint32_t Id(const char* name) {
     return core::Crc32String(name);

@@ -183,6 +183,10 @@ TEST_F(BitmapFontTest, AlignmentMeasuresTheFirstLine) {
         EXPECT_EQ(BitmapTextAlignment(font, c.text.c_str(), rect, c.format), c.offset)
             << c.text.size() << " units, format " << c.format;
     }
+    // A rectangle across the whole 32-bit plane: 2^32 - 1 wide.
+    const RECT plane{-2147483647 - 1, 0, 2147483647, 20};
+    EXPECT_EQ(BitmapTextAlignment(font, u"AAA", plane, DT_RIGHT), 4294967295LL - 30);
+    EXPECT_EQ(BitmapTextAlignment(font, u"AAA", plane, DT_CENTER), (4294967295LL - 30) / 2);
 }
 
 } // namespace

@@ -175,6 +175,44 @@ TEST_F(FontTextTest, ClipsToTheRectangleUnlessAskedNotTo) {
     }
 }
 
+TEST_F(FontTextTest, SizesAndRectanglesAtTheEndsOfTheRangeDrawOnlyWhatFits) {
+    constexpr INT kMax = 2147483647;
+    constexpr INT kMin = -kMax - 1;
+    struct Size {
+        INT height;
+        UINT width;
+    };
+    for (const Size size : {Size{24, 0}, Size{24, 0x7FFFFFFFu}, Size{30000, 0}, Size{kMax, 0}, Size{kMin, 9},
+                            Size{-30000, 30000}}) {
+        ID3DXFont* f = nullptr;
+        if (D3DXCreateFontA(d3d, size.height, size.width, FW_NORMAL, 0, FALSE, DEFAULT_CHARSET, 0, 0, 0,
+                            "Arial", &f) != D3D_OK) {
+            continue;
+        }
+        const RECT rects[] = {{kMax - 5, kMax - 5, kMax, kMax},
+                              {kMin, kMin, kMin + 5, kMin + 5},
+                              {kMin, kMin, kMax, kMax},
+                              {kMax, kMax, kMin, kMin},
+                              {0, 0, 100, 40},
+                              {kMin, 0, 100, 40}};
+        for (const RECT& area : rects) {
+            for (DWORD format : {DWORD{0}, DWORD{DT_CENTER | DT_VCENTER}, DWORD{DT_RIGHT | DT_BOTTOM},
+                                 DWORD{DT_WORDBREAK}, DWORD{DT_NOCLIP}, DWORD{DT_CALCRECT}}) {
+                recording->ClearLog();
+                RECT rect = area;
+                f->DrawTextW(nullptr, u"W a\nW\tW", -1, &rect, format, 0xFFFFFFFF);
+                const Box box = DrawnBox(*recording);
+                if (!box.Empty() && (format & DT_NOCLIP) == 0) {
+                    // What is drawn stays inside the rectangle.
+                    EXPECT_GE(box.left, static_cast<float>(area.left)) << size.height << " " << format;
+                    EXPECT_LE(box.right, static_cast<float>(area.right)) << size.height << " " << format;
+                }
+            }
+        }
+        f->Release();
+    }
+}
+
 TEST_F(FontTextTest, RegistryKeepsTheFirstFaceAndRejectsLongNames) {
     const core::Guid id = kbtest::MakeGuid(7);
     auto* first = CreateFontEntry(device.get(), "Arial", id, 20, 400, 0, 0);
@@ -200,14 +238,17 @@ TEST_F(FontTextTest, FailedFontCreationStoresNothing) {
 TEST_F(FontTextTest, DisplayTextCallsDrawAndMeasure) {
     const core::Guid id = kbtest::MakeGuid(12);
     ASSERT_NE(CreateFontEntry(device.get(), "Arial", id, 24, 400, 0, 0), nullptr);
-    int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
-    EXPECT_GT(MeasureTextOnDevice(device.get(), id, u"a b", 0, &w1, &h1), 0);
-    MeasureTextOnDevice(device.get(), id, u"awb", 0, &w2, &h2);
-    EXPECT_EQ(w1, w2);
-    EXPECT_EQ(h1, h2);
-    MeasureTextOnDevice(device.get(), id, u" ", 0, &w1, &h1);
-    MeasureTextOnDevice(device.get(), id, u"w", 0, &w2, &h2);
-    EXPECT_EQ(w1, w2);
+    // Spaces measure as wide as they are drawn, trailing ones included (not as a "w").
+    auto width = [&](const char16_t* text) {
+        int w = 0, h = 0;
+        EXPECT_GT(MeasureTextOnDevice(device.get(), id, text, 0, &w, &h), 0) << static_cast<int>(text[0]);
+        EXPECT_EQ(h, Measure(u"a").bottom);
+        return w;
+    };
+    EXPECT_GT(width(u" "), 0);
+    EXPECT_EQ(width(u"a "), width(u"a") + width(u" "));
+    EXPECT_EQ(width(u"a b"), width(u"a ") + width(u"b"));
+    EXPECT_LT(width(u"a b"), width(u"awb"));
     int untouched = -5;
     EXPECT_EQ(MeasureTextOnDevice(device.get(), kbtest::MakeGuid(13), u"x", 0, &untouched, &untouched),
               E_FAIL);
