@@ -8,8 +8,8 @@ finale, the craft rides the current to its gate under a fixed mouse offset (the 
 channel, so the ride does not depend on how many frames the game draws), the end tally shows, the
 highscore page follows, and the game is quit from the main menu. A second start must find the
 profile (the main menu comes up, not the profiles page) and the highscore. The game's sound goes to
-OpenAL Soft's wave writer and must not be silent; both runs must exit with status 0, and a
-sanitizer build must report nothing.
+OpenAL Soft's wave writer and must not be silent; both runs must exit with status 0 and print
+nothing on standard error (a sanitizer build must report nothing).
 
 The profile is named "k82opn", the name that lets a profile choose every level of the list, so the
 finale can be chosen at once. Controls are clicked at the middle of their rectangles in menu.xml.
@@ -310,6 +310,8 @@ class Run:
         report = open(self.stderr_path, errors="replace").read()
         for mark in ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"):
             check(mark not in report, "the sanitizer reported:\n" + report[-4000:])
+        # A run without faults prints nothing on the player's terminal: notes go to the trace.
+        check(report.strip() == "", "the game printed on standard error:\n" + report[-2000:])
 
 
 class EndToEnd:
