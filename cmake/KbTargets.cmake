@@ -1,11 +1,10 @@
 # Shared build settings and helpers for the project's own targets.
 #
 #   kb_library(NAME DIR [DEPS ...])  static library from DIR/*.cpp (not recursive)
-#   kb_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [LOCK resource] [ALONE filter] [RETRY n])  a
-#       GoogleTest executable run by ctest; with LOCK its tests never run at the same time as other
-#       tests holding that lock; the tests that the GoogleTest filter ALONE picks run with no other
-#       test at all (windows over the whole display would hide the windows other tests read back);
-#       with RETRY a failed test of the lock's group runs again, up to n runs in all
+#   kb_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [LOCK resource] [ALONE filter])  a GoogleTest
+#       executable run by ctest; with LOCK its tests never run at the same time as other tests
+#       holding that lock; the tests that the GoogleTest filter ALONE picks run with no other test
+#       at all (windows over the whole display would hide the windows other tests read back)
 #
 # Warnings are errors in our own code. Floating point stays exact: no
 # contraction into fused multiply-adds, no fast-math.
@@ -46,7 +45,7 @@ function(kb_library name dir)
 endfunction()
 
 function(kb_test name)
-  cmake_parse_arguments(ARG "" "LOCK;ALONE;RETRY" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LOCK;ALONE" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   kb_apply_settings(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -54,9 +53,6 @@ function(kb_test name)
   set(lock)
   if(ARG_LOCK)
     set(lock RESOURCE_LOCK ${ARG_LOCK})
-  endif()
-  if(ARG_RETRY)
-    list(APPEND lock REPEAT UNTIL_PASS:${ARG_RETRY})
   endif()
   set(environment "KB_BIN_DIR=${KB_BIN_DIR};KB_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   set(filter)

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/sys/debug_output.h"
+#include "core/trace.h"
 
 namespace sound {
 namespace {
@@ -62,7 +62,7 @@ int OggMemStreamSeek(OggMemStream* s, std::int64_t offset, int origin) {
         base = static_cast<ogg_int64_t>(s->size);
         break;
     default:
-        OutputDebugStringA("*** ERROR *** Unknown seek command in VorbisSeek\n");
+        core::debug::TraceError("*** ERROR *** Unknown seek command in VorbisSeek\n");
         return -1;
     }
     // Refuse anything outside the data instead of moving the read position there.

@@ -12,7 +12,6 @@
 #include "core/binary_io_base.h"
 #include "core/crash.h"
 #include "core/trace.h"
-#include "platform/sys/debug_output.h"
 #include "sound/sample_entry.h"
 #include "sound/sound_openal_cd.h"
 #include "sound/sound_openal_mp3.h"
@@ -34,6 +33,14 @@ constexpr ALuint kEaxListenerRoom = 2;
 constexpr ALuint kEaxListenerEnvironment = 11;
 using EaxSet = ALenum (*)(const EaxPropertySet* propertySet, ALuint property, ALuint source, ALvoid* value,
                           ALuint size);
+
+// The system's comings and goings and the samples it loads: developer's notes, on the trace when
+// its filter asks for this file.
+const char* const kTraceId = ".\\sound_openal.cpp";
+
+void Note(const char* text) {
+    core::debug::TracePrint(kTraceId, core::debug::kTraceLevelNormal, "%s", text);
+}
 
 // Sources assumed when the device does not say how many it gives (OpenAL Soft's default).
 constexpr int kAssumedDeviceSources = 256;
@@ -81,7 +88,7 @@ CSoundOpenAL::~CSoundOpenAL() {
         if (m_ownsDevice) {
             alutExit();
         }
-        OutputDebugStringA("Destroying CSoundOpenAL\n");
+        Note("Destroying CSoundOpenAL\n");
     }
 }
 
@@ -209,7 +216,7 @@ bool CSoundOpenAL::Init(std::uint32_t options) {
     }
     alGetError();
     m_sampleSources = std::max(0, DeviceSourceCount() - kMusicSourceCount);
-    core::debug::TraceError("OpenAL initialized, output=%i", 0);
+    core::debug::TracePrint(kTraceId, core::debug::kTraceLevelNormal, "OpenAL initialized, output=%i\n", 0);
     m_initialised = true;
     return true;
 }
@@ -279,9 +286,9 @@ const SampleBuffer* CSoundOpenAL::GetSampleBuffer(const core::Guid& guid, int ca
             copy[i] ^= 0x80;
         }
         format = AL_FORMAT_MONO8;
-        OutputDebugStringA("8 bit sample\n");
+        Note("8 bit sample\n");
     } else {
-        OutputDebugStringA("16 bit sample\n");
+        Note("16 bit sample\n");
     }
     alGetError();
     ALuint buffer = 0;
@@ -310,9 +317,10 @@ void RegisterSoundOpenAL() {
 
 core::CComservBase* CreateSoundOpenAL(core::ComservId, core::ComservId) {
     auto* system = new CSoundOpenAL();
-    OutputDebugStringA("Created CSoundOpenAL\n");
+    Note("Created CSoundOpenAL\n");
     if (!system->Init(0)) {
-        OutputDebugStringA("CSoundOpenAL init failed\n");
+        // The one thing here a player needs to hear of: the game goes on without sound.
+        core::debug::TraceError("CSoundOpenAL init failed: no sound device, the game runs without sound\n");
         delete system;
         return nullptr;
     }

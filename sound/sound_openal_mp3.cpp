@@ -4,7 +4,6 @@
 
 #include "core/binary_io_base.h"
 #include "core/trace.h"
-#include "platform/sys/debug_output.h"
 #include "sound/sound_openal.h"
 
 namespace sound {
@@ -45,7 +44,8 @@ void PlaceSource(ALuint source) {
 } // namespace
 
 CSoundMP3OpenAL::CSoundMP3OpenAL(CSoundOpenAL* owner) : m_owner(owner) {
-    OutputDebugStringA("sound_openal_mp3 created\n");
+    core::debug::TracePrint(".\\sound_openal_mp3.cpp", core::debug::kTraceLevelNormal,
+                            "sound_openal_mp3 created\n");
 }
 
 CSoundMP3OpenAL::~CSoundMP3OpenAL() {

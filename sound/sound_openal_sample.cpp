@@ -4,11 +4,18 @@
 #include <cmath>
 
 #include "core/trace.h"
-#include "platform/sys/debug_output.h"
 #include "sound/sound_openal.h"
 
 namespace sound {
 namespace {
+
+// What each one-shot came to ("sound_openal_sample: PlaySample2d ok"): a developer's note, on the
+// trace when its filter asks for this file.
+const char* const kTraceId = ".\\sound_openal_sample.cpp";
+
+void Note(const char* text) {
+    core::debug::TracePrint(kTraceId, core::debug::kTraceLevelNormal, "%s", text);
+}
 
 float ClampVolume(int volume) {
     return static_cast<float>(std::clamp(volume, 0, 255)) / 255.0f;
@@ -191,17 +198,17 @@ bool CSoundSampleOpenAL::StartOneShot(const core::Guid& guid, bool is3d, float g
                                       const SoundVec* position, const SoundVec* velocity,
                                       float referenceDistance, float maxDistance, float rolloff) {
     if (m_busyTracks >= kSampleTrackCount) {
-        OutputDebugStringA("out of tracks\n");
+        Note("out of tracks\n");
         return false;
     }
     if (m_startedThisFrame.count(guid) != 0) {
-        OutputDebugStringA("already playing\n");
+        Note("already playing\n");
         return true;
     }
     m_startedThisFrame.insert(guid);
     const SampleBuffer* buffer = m_owner->GetSampleBuffer(guid, is3d ? kSampleCache3d : kSampleCache2d);
     if (buffer == nullptr) {
-        OutputDebugStringA("sample not found\n");
+        Note("sample not found\n");
         return true;
     }
     int index = 0;
@@ -209,7 +216,7 @@ bool CSoundSampleOpenAL::StartOneShot(const core::Guid& guid, bool is3d, float g
         ++index;
     }
     if (index == kSampleTrackCount) {
-        OutputDebugStringA("out of static buffers\n");
+        Note("out of static buffers\n");
         return false;
     }
     SampleTrack& track = m_tracks[index];
@@ -267,13 +274,13 @@ bool CSoundSampleOpenAL::StartOneShot(const core::Guid& guid, bool is3d, float g
         }
         alGetError();
     }
-    OutputDebugStringA("ok\n");
+    Note("ok\n");
     return true;
 }
 
 bool CSoundSampleOpenAL::PlaySample2d(const core::Guid& guid, int volume, std::uint32_t, float pitch,
                                       bool useGlobalVolume) {
-    OutputDebugStringA("sound_openal_sample: PlaySample2d ");
+    Note("sound_openal_sample: PlaySample2d ");
     const float gain = useGlobalVolume ? m_globalGain : ClampVolume(volume);
     return StartOneShot(guid, false, gain, pitch, nullptr, nullptr, 0.0f, 0.0f, 0.0f);
 }
@@ -282,7 +289,7 @@ bool CSoundSampleOpenAL::PlaySample3d(const core::Guid& guid, const SoundVec& po
                                       const SoundVec& velocity, int volume, std::uint32_t,
                                       float referenceDistance, float maxDistance, float rolloff,
                                       bool useGlobalVolume, bool useGainCallback) {
-    OutputDebugStringA("sound_openal_sample: PlaySample3d ");
+    Note("sound_openal_sample: PlaySample3d ");
     float gain = useGlobalVolume ? m_globalGain : ClampVolume(volume);
     if (useGainCallback && m_gainCallback != nullptr) {
         gain *= m_gainCallback(position, m_listenerPosition);

@@ -1,8 +1,9 @@
 # The gameplay's sounds: object, craft and enemy samples synthesised by sox, and the tunes of the
-# levels and of the level ends, played from notes by tunes.py (through sox). Every sound is
-# brought to peaks of -3 dBFS, then converted by sndconv into a sample ('SAMP') or an Ogg tune
-# ('MP3'). The entries go into a manifest fragment, ${KB_GAME_SOUNDS_MANIFEST}, that the demo
-# manifest includes; ${kb_game_sound_entries} lists the files for the archive's DEPENDS.
+# levels and of the level ends, played from notes by tunes.py (through sox). Samples are brought
+# to peaks of KB_SAMPLE_PEAK_DB and tunes to KB_TUNE_PEAK_DB (the mix, in sounds/sounds.cmake),
+# then converted by sndconv into a sample ('SAMP') or an Ogg tune ('MP3'). The entries go into a
+# manifest fragment, ${KB_GAME_SOUNDS_MANIFEST}, that the demo manifest includes;
+# ${kb_game_sound_entries} lists the files for the archive's DEPENDS.
 #
 # A sample: name | gain after the peak normalisation, in dB (dense sounds are taken down so that
 # all sound about as loud) | effects, as in "sox -n -r 22050 -c 1 -b 16 <file.wav> <effects>";
@@ -50,9 +51,9 @@ foreach(sound ${kb_game_samples})
     OUTPUT ${entry}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
     COMMAND ${KB_SOX} -R -n -r 22050 -c 1 -b 16 ${dir}/${name}.raw.wav ${effects}
-    COMMAND ${KB_SOX} -R ${dir}/${name}.raw.wav ${dir}/${name}.wav gain -n -3 gain ${trim}
+    COMMAND ${KB_SOX} -R ${dir}/${name}.raw.wav ${dir}/${name}.wav gain -n ${KB_SAMPLE_PEAK_DB} gain ${trim}
     COMMAND sndconv samp ${dir}/${name}.wav ${entry}
-    DEPENDS sndconv ${CMAKE_CURRENT_LIST_FILE}
+    DEPENDS sndconv ${CMAKE_CURRENT_LIST_FILE} ${CMAKE_CURRENT_LIST_DIR}/sounds.cmake
     COMMENT "sound ${name}"
     VERBATIM)
   list(APPEND kb_game_sound_entries ${entry})
@@ -66,9 +67,10 @@ foreach(tune ${kb_game_tunes})
     OUTPUT ${entry}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
     COMMAND ${CMAKE_COMMAND} -E env SOX=${KB_SOX} SOXI=${KB_SOXI}
-            ${KB_PYTHON3} -B ${CMAKE_CURRENT_LIST_DIR}/tunes.py ${tune} ${dir}/${tune}.wav
+            ${KB_PYTHON3} -B ${CMAKE_CURRENT_LIST_DIR}/tunes.py ${tune} ${dir}/${tune}.wav ${KB_TUNE_PEAK_DB}
     COMMAND sndconv music ${dir}/${tune}.wav ${entry}
-    DEPENDS sndconv ${CMAKE_CURRENT_LIST_DIR}/tunes.py
+    DEPENDS sndconv ${CMAKE_CURRENT_LIST_DIR}/tunes.py ${CMAKE_CURRENT_LIST_FILE}
+            ${CMAKE_CURRENT_LIST_DIR}/sounds.cmake
     COMMENT "tune ${tune}"
     VERBATIM)
   list(APPEND kb_game_sound_entries ${entry})

@@ -1,17 +1,26 @@
 # Demo sounds, synthesised by sox and converted by sndconv into a sample ('SAMP') or a tune
-# ('MP3', an Ogg Vorbis stream). Each entry: name | kind (samp or music) | output format | the
-# effects, as in "sox -n <format> <file.wav> <effects>"; effect chains joined by ':' play one
-# after the other. Tunes are then brought to peaks of -3 dBFS.
+# ('MP3', an Ogg Vorbis stream). Each entry: name | kind (samp or music) | gain after the peak
+# normalisation, in dB | output format | the effects, as in "sox -n <format> <file.wav> <effects>";
+# effect chains joined by ':' play one after the other.
+#
+# The mix: every sample is brought to peaks of KB_SAMPLE_PEAK_DB and every tune to peaks of
+# KB_TUNE_PEAK_DB (then the entry's gain), so that with both volumes at their maximum the music
+# and any four samples at once stay under full scale. OpenAL plays a mono sample at about 0.6 on
+# each side of a stereo output and a stereo tune at 1.0: four samples at -11 dBFS and a tune at
+# -14 dBFS (a little more after Ogg Vorbis) peak at about 0.9 together; the music sits about 6 dB
+# under the effects. tests/sound/demo_mix_test.cpp holds the built content to it.
 find_program(KB_SOX sox REQUIRED)
+set(KB_SAMPLE_PEAK_DB -11)
+set(KB_TUNE_PEAK_DB -14)
 
 set(kb_content_sounds
-  "click|samp|-r 22050 -c 1 -b 16|synth 0.06 sine 1400 fade t 0 0.06 0.05 vol 0.6"
-  "hover|samp|-r 22050 -c 1 -b 16|synth 0.035 sine 2100 fade t 0 0.035 0.03 vol 0.3"
-  "coin|samp|-r 22050 -c 1 -b 16|synth 0.09 sine 988 : synth 0.18 sine 1319 fade t 0 0.18 0.12 vol 0.5"
-  "crate|samp|-r 22050 -c 1 -b 16|synth 0.25 brownnoise fade t 0 0.25 0.2 vol 0.8"
-  "theme|music|-r 22050 -c 2 -b 16|synth 6 pluck C3 pluck G3 pluck E4 tremolo 3 40 fade t 0.5 6 1 vol 0.5"
+  "click|samp|-1.5|-r 22050 -c 1 -b 16|synth 0.06 sine 1400 fade t 0 0.06 0.05"
+  "hover|samp|-7.5|-r 22050 -c 1 -b 16|synth 0.035 sine 2100 fade t 0 0.035 0.03"
+  "coin|samp|0|-r 22050 -c 1 -b 16|synth 0.09 sine 988 : synth 0.18 sine 1319 fade t 0 0.18 0.12"
+  "crate|samp|0|-r 22050 -c 1 -b 16|synth 0.25 brownnoise fade t 0 0.25 0.2"
+  "theme|music|0|-r 22050 -c 2 -b 16|synth 6 pluck C3 pluck G3 pluck E4 tremolo 3 40 fade t 0.5 6 1"
   # The options page plays this at the new effects volume (the game looks it up by this name).
-  "money|samp|-r 22050 -c 1 -b 16|synth 0.07 sine 1568 fade t 0 0.07 0.02 : synth 0.22 sine 2093 synth 0.22 sine fmod 3 fade t 0 0.22 0.18 vol 0.5")
+  "money|samp|0|-r 22050 -c 1 -b 16|synth 0.07 sine 1568 fade t 0 0.07 0.02 : synth 0.22 sine 2093 synth 0.22 sine fmod 3 fade t 0 0.22 0.18")
 
 # The front end's tune: C, Am, F and G as plucked arpeggios (left) under a slower upper line
 # (right), an eighth note every 0.25 s, twice with a different upper line: 16 s that loop.
@@ -32,32 +41,33 @@ foreach(round 0 1)
     math(EXPR step "${step} + 1")
   endforeach()
 endforeach()
-list(APPEND kb_content_sounds "menu|music|-r 22050 -c 2 -b 16|${kb_menu_tune}")
+list(APPEND kb_content_sounds "menu|music|0|-r 22050 -c 2 -b 16|${kb_menu_tune}")
 
 set(kb_content_sound_entries)
 foreach(sound ${kb_content_sounds})
   string(REPLACE "|" ";" parts "${sound}")
   list(GET parts 0 name)
   list(GET parts 1 kind)
-  list(GET parts 2 format)
-  list(GET parts 3 effects)
+  list(GET parts 2 trim)
+  list(GET parts 3 format)
+  list(GET parts 4 effects)
   separate_arguments(format UNIX_COMMAND "${format}")
   separate_arguments(effects UNIX_COMMAND "${effects}")
+  set(raw ${kb_content_out}/sounds/${name}.raw.wav)
   set(wav ${kb_content_out}/sounds/${name}.wav)
   if(kind STREQUAL "samp")
     set(entry ${kb_content_out}/sounds/${name}.samp)
-    set(level_command)
+    set(peak ${KB_SAMPLE_PEAK_DB})
   else()
     set(entry ${kb_content_out}/sounds/${name}.ogg)
-    set(level_command COMMAND ${KB_SOX} ${kb_content_out}/sounds/${name}.raw.wav ${wav} gain -n -3)
-    set(wav ${kb_content_out}/sounds/${name}.raw.wav)
+    set(peak ${KB_TUNE_PEAK_DB})
   endif()
   add_custom_command(
     OUTPUT ${entry}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${kb_content_out}/sounds
-    COMMAND ${KB_SOX} -n ${format} ${wav} ${effects}
-    ${level_command}
-    COMMAND sndconv ${kind} ${kb_content_out}/sounds/${name}.wav ${entry}
+    COMMAND ${KB_SOX} -R -n ${format} ${raw} ${effects}
+    COMMAND ${KB_SOX} -R ${raw} ${wav} gain -n ${peak} gain ${trim}
+    COMMAND sndconv ${kind} ${wav} ${entry}
     DEPENDS sndconv ${CMAKE_CURRENT_LIST_FILE}
     COMMENT "sound ${name}"
     VERBATIM)

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The game's tunes, written as notes and played by sox:
 
-    tunes.py NAME OUT.wav      renders one tune (22050 Hz stereo, peaks at -3 dBFS)
-    tunes.py --list            the tune names
+    tunes.py NAME OUT.wav [PEAK]   renders one tune (22050 Hz stereo, peaks at PEAK dBFS, -3 by
+                                   default; the build passes the mix's tune level)
+    tunes.py --list                the tune names
 
 Each tune is a few voices (an instrument and a line of notes); every voice becomes one sox
 command whose effect chains (one a note, joined by ':') play one after the other, then sox mixes
@@ -192,7 +193,7 @@ TUNES["gameover"] = dict(step=60.0 / 100 / 2, loop=False, reverb=50, voices=[
 ])
 
 
-def render(name, out):
+def render(name, out, peak=-3.0):
     tune = TUNES[name]
     step = tune["step"]
     with tempfile.TemporaryDirectory() as tmp:
@@ -214,7 +215,7 @@ def render(name, out):
             fx += ["reverb", str(tune["reverb"])]
         if not tune["loop"]:
             fx += ["fade", "q", "0", _f(length), "0.5"]
-        fx += ["remix", "1", "1", "gain", "-n", "-3"]
+        fx += ["remix", "1", "1", "gain", "-n", "%g" % peak]
         subprocess.check_call([SOX, "-R", mixed, "-r", RATE, "-c", "2", "-b", "16", out] + fx)
 
 
@@ -222,8 +223,8 @@ def main(argv):
     if len(argv) == 2 and argv[1] == "--list":
         print("\n".join(sorted(TUNES)))
         return 0
-    if len(argv) == 3 and argv[1] in TUNES:
-        render(argv[1], argv[2])
+    if len(argv) in (3, 4) and argv[1] in TUNES:
+        render(argv[1], argv[2], float(argv[3]) if len(argv) == 4 else -3.0)
         return 0
     print(__doc__, file=sys.stderr)
     return 2

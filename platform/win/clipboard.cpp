@@ -73,8 +73,12 @@ HGLOBAL GetClipboardData(UINT format) {
         return nullptr;
     }
     std::u16string text = clipboard.local;
-    if (!clipboard.inProcess && platform::WindowSystem::Get().HasVideo() &&
-        SDL_HasClipboardText() == SDL_TRUE) {
+    if (!clipboard.inProcess && platform::WindowSystem::Get().HasVideo()) {
+        // With a display, its clipboard is the only one: what another program put there counts,
+        // and a clipboard it emptied, or took with it when it ended, holds nothing. The text this
+        // process set earlier is no longer there then. (One request: SDL_HasClipboardText asks the
+        // owner for the whole text too.)
+        text.clear();
         if (char* utf8 = SDL_GetClipboardText(); utf8 != nullptr) {
             text = WideFromUtf8(utf8);
             SDL_free(utf8);

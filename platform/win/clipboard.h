@@ -1,7 +1,7 @@
 #pragma once
 // The clipboard, for UTF-16 text (CF_UNICODETEXT) in movable memory blocks. Text set here is
-// handed to the desktop's clipboard when the clipboard is closed; without a display it stays in
-// the process.
+// handed to the desktop's clipboard when the clipboard is closed, and read from there; without a
+// display it stays in the process.
 
 #include "platform/win/global_memory.h"
 #include "platform/win/window.h"

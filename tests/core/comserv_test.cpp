@@ -1,5 +1,6 @@
 #include "core/comserv.h"
 #include "core/fourcc.h"
+#include "platform/sys/debug_output.h"
 
 #include <gtest/gtest.h>
 
@@ -43,9 +44,13 @@ protected:
 };
 
 std::string CreateOutput(ComservId category, ComservId implementation, CComservBase** made) {
+    // The registry reports to the debugger output; here it is shown without a debugger.
+    platform::SendDebugOutputToStandardError(true);
     testing::internal::CaptureStderr();
     *made = ComservCreate(category, implementation);
-    return testing::internal::GetCapturedStderr();
+    const std::string output = testing::internal::GetCapturedStderr();
+    platform::SendDebugOutputToStandardError(false);
+    return output;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "core/util_time.h"
+#include "platform/sys/debug_output.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +32,13 @@ protected:
 
     // The first timer after the clock was set makes the clock choice; returns its report.
     std::string MakeFirst(CUtilTime** timer) {
+        // The choice goes to the debugger output; here it is shown without a debugger.
+        platform::SendDebugOutputToStandardError(true);
         testing::internal::CaptureStderr();
         *timer = UtilTimeCreate();
-        return testing::internal::GetCapturedStderr();
+        const std::string output = testing::internal::GetCapturedStderr();
+        platform::SendDebugOutputToStandardError(false);
+        return output;
     }
 
     FakeClock clock;

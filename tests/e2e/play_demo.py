@@ -14,8 +14,8 @@ the highscore page follows, and the game is quit from the main menu. A second st
 profile (the main menu comes up, not the profiles page) and the highscore; after the won game the
 level selection offers the first level and Start enters it; the level is quit from its pause page
 (Esc) and the level selection left to the main menu. The game's sound goes to OpenAL Soft's wave
-writer and must not be silent; both runs must exit with status 0, and a sanitizer build must report
-nothing.
+writer and must not be silent; both runs must exit with status 0 and print nothing on standard
+error (a sanitizer build must report nothing).
 
 The profile is named "k82opn", the name that lets a profile choose every level of the list, so the
 finale can be chosen at once. Controls are clicked at the middle of their rectangles in menu.xml.
@@ -324,6 +324,8 @@ class Run:
         report = open(self.stderr_path, errors="replace").read()
         for mark in ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"):
             check(mark not in report, "the sanitizer reported:\n" + report[-4000:])
+        # A run without faults prints nothing on the player's terminal: notes go to the trace.
+        check(report.strip() == "", "the game printed on standard error:\n" + report[-2000:])
 
 
 class EndToEnd:

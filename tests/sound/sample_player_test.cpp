@@ -110,13 +110,16 @@ TEST_F(SamplePlayerTest, SilentEightBitSampleStaysSilent) {
     EXPECT_EQ(soundtest::Peak(device_.Render(2000)), 0.0f);
 }
 
+// What each start came to is a note on the trace, never on a player's terminal.
 TEST_F(SamplePlayerTest, OneSampleStartsOncePerFrame) {
     const core::Guid guid = GuidOf("long");
-    EXPECT_TRUE(player_->PlaySample2d(guid, 255, 0, 1.0f, false));
+    soundtest::TraceCapture trace("sound_openal_sample");
     ::testing::internal::CaptureStderr();
     EXPECT_TRUE(player_->PlaySample2d(guid, 255, 0, 1.0f, false));
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "sound_openal_sample: PlaySample2d already playing\n");
+    EXPECT_TRUE(player_->PlaySample2d(guid, 255, 0, 1.0f, false));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(trace.Text(), "sound_openal_sample: PlaySample2d ok\n"
+                            "sound_openal_sample: PlaySample2d already playing\n");
     EXPECT_EQ(player_->BusyTrackCount(), 1);
     EXPECT_TRUE(player_->WasStartedThisFrame(guid));
     EXPECT_TRUE(player_->IsPlaying(guid, 0));
@@ -135,9 +138,11 @@ TEST_F(SamplePlayerTest, AllTracksBusyRefusesTheNextSample) {
         system_->Update(); // nothing is rendered, so every source keeps playing
     }
     EXPECT_EQ(player_->BusyTrackCount(), kSampleTrackCount);
+    soundtest::TraceCapture trace("sound_openal_sample");
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(player_->PlaySample2d(GuidOf("tone16"), 255, 0, 1.0f, false));
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "sound_openal_sample: PlaySample2d out of tracks\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(trace.Text(), "sound_openal_sample: PlaySample2d out of tracks\n");
     EXPECT_FALSE(player_->IsPlaying(GuidOf("tone16"), 0));
     EXPECT_EQ(player_->BusyTrackCount(), kSampleTrackCount);
 

@@ -6,9 +6,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "core/asset.h"
+#include "core/trace.h"
 #include "tools/lib/ast_writer.h"
 #include "tools/sndconv/sample_encoder.h"
 #include "tools/sndconv/vorbis_encoder.h"
@@ -148,6 +151,28 @@ TestArchive::TestArchive(const std::vector<Entry>& entries) : folder_(MakeTempFo
 TestArchive::~TestArchive() {
     core::AssetSystemShutdown();
     RemoveFolder(folder_);
+}
+
+TraceCapture::TraceCapture(const char* pattern)
+    : pattern_(pattern), folder_(MakeTempFolder()), previous_(std::filesystem::current_path().string()) {
+    core::debug::CloseTraceOutputs();
+    std::filesystem::current_path(folder_);
+    core::debug::AddTracePattern(pattern_.c_str(), true, 0);
+}
+
+TraceCapture::~TraceCapture() {
+    core::debug::AddTracePattern(pattern_.c_str(), false, 0);
+    core::debug::CloseTraceOutputs();
+    std::filesystem::current_path(previous_);
+    RemoveFolder(folder_);
+}
+
+std::string TraceCapture::Text() const {
+    core::debug::CloseTraceOutputs();
+    std::ifstream in(folder_ + "/trace.log");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 } // namespace soundtest

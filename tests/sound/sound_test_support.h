@@ -68,6 +68,22 @@ private:
     std::string folder_;
 };
 
+// The trace of the ids that match pattern (a trace filter pattern such as "sound_openal_sample"),
+// written to trace.log in a temporary folder that is the current folder meanwhile.
+class TraceCapture {
+public:
+    explicit TraceCapture(const char* pattern);
+    ~TraceCapture();
+    TraceCapture(const TraceCapture&) = delete;
+    TraceCapture& operator=(const TraceCapture&) = delete;
+    std::string Text() const;
+
+private:
+    std::string pattern_;
+    std::string folder_;
+    std::string previous_;
+};
+
 // A fresh temporary folder (removed by the caller with RemoveFolder).
 std::string MakeTempFolder();
 void RemoveFolder(const std::string& folder);

@@ -108,7 +108,10 @@ TEST(WaveCaptureTest, SampleAndMusicReachTheWaveFileAtTheirVolumes) {
         {"tune", core::kAssetMp3, soundtest::OggEntry(Tone(2, 44100, {300.0, 300.0}, 0.3))},
     });
 
+    // A normal run writes nothing on standard error: what the sound system notes goes to the trace.
+    ::testing::internal::CaptureStderr();
     RunOnce(255);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     std::filesystem::rename(wavePath, folder + "/full.wav");
     RunOnce(128);
     const Capture full = ReadCapture(folder + "/full.wav");

@@ -1,9 +1,12 @@
-// The clipboard shared with another program on the display (the test run provides Xvfb): a text
-// the other program put there is read, and a text put there is read by the other program. The
-// other program is clipboard_peer, a process with SDL of its own.
+// The clipboard shared with another program on the display: a text the other program put there is
+// read, a text put there is read by the other program, and a clipboard the other program emptied
+// or took with it when it ended gives nothing, never an older copy of what this program put there.
+// The other program is clipboard_peer, a process with SDL of its own. Each test runs on an X server
+// of its own (private_display.h), so nothing else takes or changes the clipboard meanwhile.
 
 #include "platform/win/clipboard.h"
 #include "platform/win/window.h"
+#include "private_display.h"
 
 #include <gtest/gtest.h>
 
@@ -93,10 +96,20 @@ std::u16string ReadClipboard() {
     return text;
 }
 
+void WriteClipboard(const std::u16string& text) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
+    std::memcpy(GlobalLock(block), text.c_str(), (text.size() + 1) * sizeof(char16_t));
+    GlobalUnlock(block);
+    SetClipboardData(CF_UNICODETEXT, block);
+    CloseClipboard();
+}
+
 TEST(ClipboardWithAnotherProgram, TextGoesBothWays) {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') {
-        GTEST_SKIP() << "no display";
+    if (!privatedisplay::InChild()) {
+        privatedisplay::RunChild();
+        return;
     }
     ASSERT_TRUE(std::filesystem::exists("clipboard_peer"));
     ASSERT_GT(GetSystemMetrics(SM_CXSCREEN), 0); // the display is open
@@ -105,17 +118,47 @@ TEST(ClipboardWithAnotherProgram, TextGoesBothWays) {
     EXPECT_EQ(ReadClipboard(), u"Pilot \u00C5sa");
 
     const std::u16string name = u"Ada Lovela";
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    EmptyClipboard();
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (name.size() + 1) * sizeof(char16_t));
-    std::memcpy(GlobalLock(block), name.c_str(), (name.size() + 1) * sizeof(char16_t));
-    GlobalUnlock(block);
-    SetClipboardData(CF_UNICODETEXT, block);
-    CloseClipboard();
+    WriteClipboard(name);
     // Read back here first: the display has then made this program the owner.
     EXPECT_EQ(ReadClipboard(), name);
     peer.Send("read\n");
     EXPECT_EQ(peer.Line(), "Ada Lovela");
 }
+
+// What the other program does to the clipboard after it took it over from this program, and what
+// it says when done.
+struct TakenCase {
+    const char* name;
+    const char* command;
+    const char* answer;
+};
+
+void PrintTo(const TakenCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ClipboardTakenOver : public testing::TestWithParam<TakenCase> {};
+
+TEST_P(ClipboardTakenOver, LeavesNothingOfThisProgramsOlderText) {
+    if (!privatedisplay::InChild()) {
+        privatedisplay::RunChild();
+        return;
+    }
+    ASSERT_TRUE(std::filesystem::exists("clipboard_peer"));
+    ASSERT_GT(GetSystemMetrics(SM_CXSCREEN), 0);
+    WriteClipboard(u"Ada Lovela");
+    ASSERT_EQ(ReadClipboard(), u"Ada Lovela");
+    Peer peer("Pilot \xC3\x85sa");
+    ASSERT_EQ(peer.Line(), "set");
+    EXPECT_EQ(ReadClipboard(), u"Pilot \u00C5sa");
+    peer.Send(GetParam().command);
+    ASSERT_EQ(peer.Line(), GetParam().answer);
+    EXPECT_EQ(ReadClipboard(), u"");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClipboardTakenOver,
+                         testing::Values(TakenCase{"emptied", "set \n", "set"},
+                                         TakenCase{"owner_ended", "quit\n", "gone"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/win/sdl_window.h"
 #include "platform/win/virtual_keys.h"
 #include "platform/win/window.h"
+#include "private_display.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -482,6 +483,11 @@ TEST_F(WindowLayer, CaptureChangesAreAnnounced) {
 }
 
 TEST_F(WindowLayer, ClipboardKeepsUtf16Text) {
+    // The display's clipboard is every program's: this test has an X server of its own.
+    if (!privatedisplay::InChild()) {
+        privatedisplay::RunChild();
+        return;
+    }
     HWND window = Make(u"clip", 32, 32);
     ASSERT_NE(window, nullptr);
     const std::u16string text = u"Gr\u00fc\u00dfe \U0001F600";

@@ -1,0 +1,136 @@
+#pragma once
+// A test on an X server of its own. The display's clipboard belongs to every program on the
+// display, and a ctest resource lock keeps other tests away only within one ctest run (a test that
+// ctest repeats, with --repeat or the REPEAT property, starts again without taking its lock, and a
+// second ctest run on the same display knows nothing of it). A clipboard test therefore runs its
+// body in a child process of the test program, with only that test selected and DISPLAY naming a
+// private Xvfb screen:
+//
+//     TEST(Suite, Name) {
+//         if (!privatedisplay::InChild()) {
+//             privatedisplay::RunChild(); // starts Xvfb and the child, checks how the child ended
+//             return;
+//         }
+//         ... the test, on the private display ...
+//     }
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace privatedisplay {
+
+constexpr const char* kChildMark = "KB_TEST_ON_PRIVATE_DISPLAY";
+
+// True in the child, where the test's body runs.
+inline bool InChild() {
+    const char* mark = std::getenv(kChildMark);
+    return mark != nullptr && mark[0] == '1';
+}
+
+// An Xvfb on a display number the server picks itself (-displayfd), so that runs side by side
+// never share one. Ready once its number is read; ended by the destructor.
+class Server {
+public:
+    Server() {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) {
+            return;
+        }
+        // Everything the child needs is made before the fork: it only execs.
+        const std::string fd = std::to_string(pipeEnds[1]);
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(pipeEnds[0]);
+            dup2(quiet, STDOUT_FILENO);
+            dup2(quiet, STDERR_FILENO);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (quiet >= 0) {
+            close(quiet);
+        }
+        close(pipeEnds[1]);
+        std::string number;
+        char c = 0;
+        // Xvfb writes the number once it takes connections; an Xvfb that cannot start closes the
+        // pipe.
+        while (pid_ > 0 && read(pipeEnds[0], &c, 1) == 1 && c != '\n') {
+            number.push_back(c);
+        }
+        close(pipeEnds[0]);
+        if (!number.empty()) {
+            name_ = ":" + number;
+        }
+    }
+    ~Server() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // ":N", empty when the server did not start.
+    const std::string& Name() const { return name_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+// In the parent: runs the current test again in a child of this program on a private display and
+// fails the test when the child does (its output shows above). Skips when Xvfb cannot start.
+inline void RunChild() {
+    Server server;
+    if (server.Name().empty()) {
+        GTEST_SKIP() << "Xvfb could not be started";
+    }
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+    char self[PATH_MAX] = {};
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(length, 0);
+    // The child's environment: this one with DISPLAY and the mark set, and no test report file.
+    std::vector<std::string> variables = {"DISPLAY=" + server.Name(), std::string(kChildMark) + "=1"};
+    for (char** v = environ; *v != nullptr; ++v) {
+        if (std::strncmp(*v, "DISPLAY=", 8) != 0 &&
+            std::strncmp(*v, kChildMark, std::strlen(kChildMark)) != 0 &&
+            std::strncmp(*v, "GTEST_OUTPUT=", 13) != 0) {
+            variables.emplace_back(*v);
+        }
+    }
+    std::vector<char*> envp;
+    for (std::string& v : variables) {
+        envp.push_back(v.data());
+    }
+    envp.push_back(nullptr);
+    char* argv[] = {self, const_cast<char*>(filter.c_str()), nullptr};
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        execve(self, argv, envp.data());
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << test->name() << " failed on the private display " << server.Name() << " (its output is above)";
+}
+
+} // namespace privatedisplay
