@@ -25,6 +25,20 @@ if(KB_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The fuzzing build (clang): every target is built with the sanitizers and with libFuzzer's
+# coverage counters, the engine libraries as much as the readers, so that a fault anywhere a
+# fuzzer runs is reported, and the fuzzers steer by the coverage of all the code they reach. The
+# fuzz targets add libFuzzer itself (tests/fuzz).
+if(KB_FUZZ)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options(-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined
+                        -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+  else()
+    message(WARNING "KB_FUZZ needs clang; the build is neither sanitized nor fuzzed")
+  endif()
+endif()
+
 function(kb_apply_settings target)
   target_compile_options(${target} PRIVATE ${KB_WARNINGS} ${KB_FLOAT_FLAGS})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})

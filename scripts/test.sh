@@ -67,7 +67,10 @@ done
 if [ -f tests/fuzz/CMakeLists.txt ]; then
   bash scripts/build.sh fuzz
   echo "test.sh: running the fuzzers"
-  run_ctest ctest --test-dir build/fuzz --output-on-failure -L fuzz --timeout 300
+  # Each run keeps one core busy for its fixed time (tests/fuzz/CMakeLists.txt); up to four run
+  # side by side.
+  fuzz_jobs=$((jobs < 4 ? jobs : 4))
+  run_ctest ctest --test-dir build/fuzz --output-on-failure -L fuzz -j "$fuzz_jobs" --timeout 300
 fi
 
 echo

@@ -5,6 +5,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <cstring>
+#include <limits>
 
 #include "sound/ogg_mem_stream.h"
 #include "sound/sample_entry.h"
@@ -97,6 +98,20 @@ TEST(WavRefuseTest, UnsupportedOrDamagedFilesAreRefused) {
     auto noData = MakeWav(1, 1, 16, {});
     noData.resize(noData.size() - 8);
     EXPECT_FALSE(sndconv::ParseWav(noData, &wav, &error));
+    // Numbers no recording holds: a float sample that is no number, a rate beyond any recording.
+    std::vector<std::uint8_t> nan = FloatBytes(0.5f);
+    const std::vector<std::uint8_t> notANumber = FloatBytes(std::numeric_limits<float>::quiet_NaN());
+    nan.insert(nan.end(), notANumber.begin(), notANumber.end());
+    EXPECT_FALSE(sndconv::ParseWav(MakeWav(3, 1, 32, nan), &wav, &error));
+    EXPECT_EQ(error, "sample 1 is not a finite number");
+    auto fast = MakeWav(1, 1, 16, {0, 0});
+    fast[24] = 0x01; // 768001 Hz
+    fast[25] = 0xB8;
+    fast[26] = 0x0B;
+    EXPECT_FALSE(sndconv::ParseWav(fast, &wav, &error));
+    EXPECT_EQ(error, "sample rate above 768000 Hz");
+    fast[24] = 0x00; // 768000 Hz
+    EXPECT_TRUE(sndconv::ParseWav(fast, &wav, &error)) << error;
 }
 
 TEST(SampleEncoderTest, SixteenBitKeepsValuesAndEightBitIsSigned) {
@@ -120,6 +135,24 @@ TEST(SampleEncoderTest, SixteenBitKeepsValuesAndEightBitIsSigned) {
     EXPECT_EQ(static_cast<std::int8_t>(v.pcm[0]), 64);
     EXPECT_EQ(static_cast<std::int8_t>(v.pcm[1]), -96);
     EXPECT_EQ(static_cast<std::int8_t>(v.pcm[2]), 0);
+}
+
+TEST(SampleEncoderTest, LouderThanFullScaleIsClipped) {
+    sndconv::WavData wav;
+    wav.rate = 8000;
+    wav.channels = 1;
+    wav.samples = {1e30f, -1e30f, 1.5f, -3.0f};
+    const auto e16 = sndconv::MakeSampleEntry(wav, sound::kSample16Bit);
+    const auto e8 = sndconv::MakeSampleEntry(wav, sound::kSample8Bit);
+    sound::SampleEntryView v16, v8;
+    ASSERT_TRUE(sound::ParseSampleEntry(e16.data(), e16.size(), &v16));
+    ASSERT_TRUE(sound::ParseSampleEntry(e8.data(), e8.size(), &v8));
+    const int full16[] = {32767, -32768, 32767, -32768};
+    const int full8[] = {127, -128, 127, -128};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(static_cast<std::int16_t>(v16.pcm[2 * i] | v16.pcm[2 * i + 1] << 8), full16[i]) << i;
+        EXPECT_EQ(static_cast<std::int8_t>(v8.pcm[i]), full8[i]) << i;
+    }
 }
 
 TEST(VorbisEncoderTest, SameInputGivesTheSameFileOfTheSourceLength) {

@@ -58,6 +58,24 @@ std::string Infinite(std::string map) {
     return map.replace(map.find("infinite=\"0\""), 12, "infinite=\"1\"");
 }
 
+// The text with a DOCTYPE on its second line, after the XML declaration.
+std::string WithDoctype(std::string text, const std::string& doctype) {
+    return text.insert(text.find('\n') + 1, doctype + "\n");
+}
+
+// The map 1024 cells tall (the most a level has), all ground.
+std::string Tallest(const std::string& objects) {
+    std::string map = Map("", objects);
+    map.replace(map.find("height=\"3\""), 10, "height=\"1024\"");
+    std::string csv;
+    for (int i = 0; i < 4 * 1024; ++i) {
+        csv += i == 0 ? "1" : ",1";
+    }
+    return map.insert(map.find(" <objectgroup"),
+                      R"( <layer id="1" name="ground" width="4" height="1024"><data encoding="csv">)" + csv +
+                          "</data></layer>\n");
+}
+
 const char* const kLayers = R"( <layer id="1" name="ground" width="4" height="3">
   <data encoding="csv">
 1,1,1,1,
@@ -221,9 +239,60 @@ TEST_F(Lvlc, ABadMapIsRefusedWithItsLine) {
          "bad.tmx:2: infinite maps are not levels: uncheck Map > Map Properties > Infinite"},
         {Map("", start), "bad.tmx:2: no tile layer named \"ground\" (the cells that have ground)"},
         {"<map", "bad.tmx:1: not well-formed XML"},
+        // Numbers far outside what a map holds are refused where they are read, not wrapped.
+        {Map(kLayers, start + R"(  <object id="2" type="Coin" x="16" y="1e300"/>
+)"),
+         "bad.tmx:27: object \"Coin\" lies outside the map"},
+        {Map(kLayers, start + R"(  <object id="2" type="Coin" x="16" y="-1e300"/>
+)"),
+         "bad.tmx:27: object \"Coin\" lies outside the map"},
+        {Map(kLayers, start + R"(  <object id="2" type="Coin" x="1e308" y="16" width="1e308"/>
+)"),
+         "bad.tmx:27: object \"Coin\" lies outside the map"},
+        {Tallest(start + R"(  <object id="2" type="Coin" x="16" y="0"/>
+)"),
+         "bad.tmx:7: object \"Coin\" lies on the map's top edge, which a level file cannot hold"},
+        {Map(std::string(R"( <tileset firstgid="4294967297" source="t.tsx"/>
+)") + kLayers,
+             start),
+         "bad.tmx:4: firstgid 4294967297 outside 1..268435455"},
+        {Map(std::string(R"( <tileset firstgid="20" name="e" tilewidth="32" tileheight="32">
+  <tile id="4294967298"/></tileset>
+)") + kLayers,
+             start),
+         "bad.tmx:5: tile id 4294967298 outside 0..268435455"},
+        // Tiled never writes a DOCTYPE: one is refused before any entity is read.
+        {WithDoctype(Map(kLayers, start), "<!DOCTYPE map>"),
+         "bad.tmx:2: a DOCTYPE (a DTD or entity declarations) is refused; Tiled never writes one"},
+        {WithDoctype(Map(R"( <layer id="1" name="ground" width="4" height="3"><data encoding="csv">
+&row;&row;1,1,1,1</data></layer>
+)",
+                         start),
+                     R"(<!DOCTYPE map [<!ENTITY row "1,1,1,1,">]>)"),
+         "bad.tmx:2: a DOCTYPE (a DTD or entity declarations) is refused; Tiled never writes one"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CompileError(c.map), c.error);
+    }
+}
+
+TEST_F(Lvlc, TilesetsAndObjectTypesWithADoctypeAreRefused) {
+    const std::string map = Map(kLayers, kObjects);
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"t.tsx", kTileset,
+         "t.tsx:2: a DOCTYPE (a DTD or entity declarations) is refused; Tiled never writes one"},
+        {"objecttypes.xml", kTypes,
+         "objecttypes.xml:2: a DOCTYPE (a DTD or entity declarations) is refused; Tiled never writes one"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Write(c.file, WithDoctype(c.text, R"(<!DOCTYPE x [<!ENTITY e "3">]>)"));
+        EXPECT_EQ(CompileError(map), c.error) << c.file;
     }
 }
 

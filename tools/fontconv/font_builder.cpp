@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace tools {
 
@@ -48,8 +49,10 @@ bool BuildBitmapFont(const BitmapFontOptions& options, const std::function<core:
     }
     const int size = options.pageSize;
     const int lineHeight = atlas->LineHeight();
-    if (lineHeight + 1 > size) {
-        *error = "the line height does not fit on a page";
+    // The face's metrics come from its file: compared without adding to them, so that no value
+    // of a damaged face overflows.
+    if (lineHeight < 1 || lineHeight >= size) {
+        *error = "the line height " + std::to_string(lineHeight) + " does not fit on a page";
         return false;
     }
     std::vector<std::vector<std::uint32_t>> pages;
@@ -59,7 +62,7 @@ bool BuildBitmapFont(const BitmapFontOptions& options, const std::function<core:
     for (int code = std::max(0, options.firstCode); code <= std::min(255, options.lastCode); ++code) {
         const platform::fonts::GlyphInfo glyph = atlas->Glyph(static_cast<char32_t>(code));
         const int advance = std::max(glyph.advance, 0);
-        if (advance + 1 > size) {
+        if (advance >= size) {
             *error = "a glyph is wider than a page";
             return false;
         }
@@ -76,12 +79,12 @@ bool BuildBitmapFont(const BitmapFontOptions& options, const std::function<core:
         if (glyph.page >= 0) {
             const std::uint8_t* coverage = atlas->PagePixels(glyph.page);
             for (int row = 0; row < glyph.height; ++row) {
-                const int cy = atlas->Ascent() - glyph.bearingY + row;
+                const long long cy = static_cast<long long>(atlas->Ascent()) - glyph.bearingY + row;
                 if (cy < 0 || cy >= lineHeight) {
                     continue;
                 }
                 for (int col = 0; col < glyph.width; ++col) {
-                    const int cx = glyph.bearingX + col;
+                    const long long cx = static_cast<long long>(glyph.bearingX) + col;
                     if (cx < 0 || cx >= advance) {
                         continue;
                     }

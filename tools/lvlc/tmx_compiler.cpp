@@ -2,6 +2,7 @@
 
 #include "core/crc32.h"
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -24,6 +25,10 @@ namespace {
 constexpr std::uint32_t kGidFlags = 0xF0000000u; // Tiled's flip and rotation bits
 constexpr int kWorldCell = 32;
 constexpr std::uint8_t kWallType = 23;
+// Object records hold their position in 16 signed bits (the start point has 32).
+constexpr long long kMaxRecordCoordinate = 32767;
+// Tiled's global tile ids: 28 bits beside the flip and rotation bits.
+constexpr long long kMaxTileId = 0x0FFFFFFF;
 
 struct XmlDocDeleter {
     void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
@@ -104,6 +109,16 @@ long long IntAttr(const std::string& file, const xmlNode* node, const char* name
     return *value;
 }
 
+// v rounded to the nearest whole number when it lies within one of -limit..limit; nothing
+// otherwise (NaN included).
+std::optional<long long> RoundWithin(double v, long long limit) {
+    const double bound = static_cast<double>(limit) + 1.0;
+    if (!(v >= -bound && v <= bound)) {
+        return std::nullopt;
+    }
+    return std::llround(v);
+}
+
 double NumberAttr(const std::string& file, const xmlNode* node, const char* name) {
     const std::optional<std::string> text = Attr(node, name);
     if (!text) {
@@ -116,13 +131,40 @@ double NumberAttr(const std::string& file, const xmlNode* node, const char* name
     return *value;
 }
 
+// Tiled never writes a DOCTYPE. A file that declares one (and with it a DTD or entities) is
+// refused where the declaration starts, before the parser reads any of it: entity references
+// would otherwise be expanded by every read of a text or an attribute, and a few kilobytes of
+// references can stand for gigabytes of text.
+struct ReadState {
+    long doctypeLine = 0;
+};
+
+void RefuseDoctype(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
+    auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    auto* state = static_cast<ReadState*>(parser->_private);
+    state->doctypeLine = std::max(1, xmlSAX2GetLineNumber(context));
+    xmlStopParser(parser);
+}
+
 XmlDoc ReadXml(const std::string& path, const std::string& shownName) {
     if (!std::filesystem::is_regular_file(path)) {
         throw Failure{shownName + ": can't be read"};
     }
-    XmlDoc doc(xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> parser(xmlNewParserCtxt(), xmlFreeParserCtxt);
+    if (!parser || parser->sax == nullptr) {
+        throw Failure{shownName + ": can't be read"};
+    }
+    ReadState state;
+    parser->_private = &state;
+    parser->sax->internalSubset = RefuseDoctype;
+    XmlDoc doc(xmlCtxtReadFile(parser.get(), path.c_str(), nullptr,
+                               XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    if (state.doctypeLine > 0) {
+        throw Failure{shownName + ":" + std::to_string(state.doctypeLine) +
+                      ": a DOCTYPE (a DTD or entity declarations) is refused; Tiled never writes one"};
+    }
     if (!doc || xmlDocGetRootElement(doc.get()) == nullptr) {
-        const xmlError* error = xmlGetLastError();
+        const xmlError* error = xmlCtxtGetLastError(parser.get());
         if (error != nullptr && error->line > 0) {
             throw Failure{shownName + ":" + std::to_string(error->line) + ": not well-formed XML"};
         }
@@ -220,8 +262,8 @@ void ReadTiles(const std::string& file, const xmlNode* tilesetNode, Tileset& til
             continue;
         }
         const long long id = IntAttr(file, tile, "id", 0, true);
-        if (id < 0) {
-            Fail(file, tile, "tile id below 0");
+        if (id < 0 || id > kMaxTileId) {
+            Fail(file, tile, "tile id " + std::to_string(id) + " outside 0.." + std::to_string(kMaxTileId));
         }
         const IntProperties props = ReadIntProperties(file, tile, "value");
         TileInfo info;
@@ -301,8 +343,9 @@ private:
     void ReadTileset(const xmlNode* node) {
         Tileset tileset;
         const long long first = IntAttr(mapPath_, node, "firstgid", 1, true);
-        if (first < 1) {
-            Fail(mapPath_, node, "firstgid below 1");
+        if (first < 1 || first > kMaxTileId) {
+            Fail(mapPath_, node,
+                 "firstgid " + std::to_string(first) + " outside 1.." + std::to_string(kMaxTileId));
         }
         tileset.firstGid = static_cast<std::uint32_t>(first);
         if (const std::optional<std::string> source = Attr(node, "source")) {
@@ -470,10 +513,13 @@ private:
         // Tile objects stand on their bottom-left corner, the other shapes hang from the top-left.
         const double cy = Attr(node, "gid") ? y - h / 2.0 : y + h / 2.0;
         const double scale = static_cast<double>(kWorldCell) / static_cast<double>(tileWidth_);
-        const long long worldX = std::llround((x + w / 2.0) * scale);
         // The map's rows run down the screen in Tiled and z runs up it in the game: the game
-        // shows the map turned, not mirrored.
-        const long long worldZ = height_ * kWorldCell - std::llround(cy * scale);
+        // shows the map turned, not mirrored. A position far outside the map (or one whose sum
+        // is no longer finite) is refused before it is rounded to a whole number.
+        const std::optional<long long> roundedX = RoundWithin((x + w / 2.0) * scale, width_ * kWorldCell);
+        const std::optional<long long> roundedY = RoundWithin(cy * scale, height_ * kWorldCell);
+        const long long worldX = roundedX.value_or(-1);
+        const long long worldZ = roundedY ? height_ * kWorldCell - *roundedY : 0;
         if (worldX < 0 || worldZ <= 0 || worldX >= width_ * kWorldCell || worldZ > height_ * kWorldCell) {
             Fail(mapPath_, node, "object \"" + type + "\" lies outside the map");
         }
@@ -483,6 +529,10 @@ private:
             }
             start_ = {worldX, worldZ};
             return;
+        }
+        if (worldZ > kMaxRecordCoordinate) {
+            Fail(mapPath_, node,
+                 "object \"" + type + "\" lies on the map's top edge, which a level file cannot hold");
         }
         ObjectType resolved;
         auto known = Types().find(type);

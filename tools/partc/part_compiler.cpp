@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -68,6 +69,8 @@ public:
         pos_ = text_.size();
         return rest;
     }
+    // A finite number. "inf" and "nan" read as numbers too, but the game computes with every
+    // property: they are refused, and NonFinite() then holds their text.
     std::optional<float> Number() {
         SkipSpace();
         const char* begin = text_.data() + pos_;
@@ -80,9 +83,14 @@ public:
         if (ec != std::errc()) {
             return std::nullopt;
         }
+        if (!std::isfinite(value)) {
+            nonFinite_ = text_.substr(pos_, static_cast<std::size_t>(ptr - (text_.data() + pos_)));
+            return std::nullopt;
+        }
         pos_ = static_cast<std::size_t>(ptr - text_.data());
         return value;
     }
+    std::string_view NonFinite() const { return nonFinite_; }
     std::optional<long long> Integer() {
         SkipSpace();
         const char* begin = text_.data() + pos_;
@@ -109,6 +117,7 @@ public:
 private:
     std::string_view text_;
     std::size_t pos_ = 0;
+    std::string_view nonFinite_;
 };
 
 struct TermKind {
@@ -122,11 +131,22 @@ constexpr TermKind kTerms[] = {
     {"random", 5, 2}, {"power", 6, 2},  {"sine", 7, 3},
 };
 
+bool NotFinite(const LineReader& in, std::string& error) {
+    if (in.NonFinite().empty()) {
+        return false;
+    }
+    error = "'" + std::string(in.NonFinite()) + "' is not a finite number";
+    return true;
+}
+
 bool ParseTerm(LineReader& in, ParticleParam& out, std::string& error) {
     out = ParticleParam{0, 0.0f, 0.0f, 0.0f};
     if (std::optional<float> constant = in.Number()) {
         out = {1, *constant, 0.0f, 0.0f};
         return true;
+    }
+    if (NotFinite(in, error)) {
+        return false;
     }
     const std::string_view word = in.Word();
     if (word == "zero") {
@@ -148,7 +168,9 @@ bool ParseTerm(LineReader& in, ParticleParam& out, std::string& error) {
             }
             std::optional<float> value = in.Number();
             if (!value) {
-                error = "expected a number in " + std::string(word);
+                if (!NotFinite(in, error)) {
+                    error = "expected a number in " + std::string(word);
+                }
                 return false;
             }
             args[i] = *value;

@@ -89,6 +89,9 @@ int main(int argc, char** argv) {
         return Fail(error, files[0]);
     }
     std::vector<std::uint8_t> out;
+    if (mode == "samp" && wav.Frames() > 0xFFFFFFFFu) {
+        return Fail("too long for a sample entry (its count has 32 bits)", files[0]);
+    }
     if (mode == "samp") {
         out = sndconv::MakeSampleEntry(wav, eightBit ? sound::kSample8Bit : sound::kSample16Bit);
     } else if (!sndconv::EncodeOggVorbis(wav, quality, &out, &error)) {

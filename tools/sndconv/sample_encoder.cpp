@@ -18,7 +18,9 @@ std::vector<std::uint8_t> MakeSampleEntry(const WavData& wav, sound::SampleForma
         for (int c = 0; c < wav.channels; ++c) {
             sum += wav.samples[i * static_cast<std::size_t>(wav.channels) + static_cast<std::size_t>(c)];
         }
-        const double v = sum / wav.channels;
+        // Louder than full scale is clipped; clipping before the scaling keeps it a number that
+        // rounds to a whole one.
+        const double v = std::clamp(sum / wav.channels, -1.0, 1.0);
         if (format == sound::kSample16Bit) {
             const long s = std::clamp(std::lround(v * 32768.0), -32768L, 32767L);
             pcm[2 * i] = static_cast<std::uint8_t>(s & 0xFF);

@@ -1,5 +1,6 @@
 #include "tools/sndconv/wav_file.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -18,8 +19,11 @@ std::uint16_t Le16(const std::uint8_t* p) {
 constexpr std::uint16_t kFormatPcm = 1;
 constexpr std::uint16_t kFormatFloat = 3;
 constexpr std::uint16_t kFormatExtensible = 0xFFFE;
+// The highest sample rate taken: above what any recording uses, and far inside the 31 bits the
+// sound system hands its rates on in.
+constexpr std::uint32_t kMaxRate = 768000;
 
-bool Fail(std::string* error, const char* text) {
+bool Fail(std::string* error, const std::string& text) {
     if (error != nullptr) {
         *error = text;
     }
@@ -72,6 +76,9 @@ bool ParseWav(const std::vector<std::uint8_t>& bytes, WavData* out, std::string*
     if (channels <= 0 || rate == 0) {
         return Fail(error, "no fmt chunk");
     }
+    if (rate > kMaxRate) {
+        return Fail(error, "sample rate above 768000 Hz");
+    }
     if (data == nullptr) {
         return Fail(error, "no data chunk");
     }
@@ -92,6 +99,9 @@ bool ParseWav(const std::vector<std::uint8_t>& bytes, WavData* out, std::string*
         float v = 0.0f;
         if (floatOk) {
             std::memcpy(&v, p, 4);
+            if (!std::isfinite(v)) {
+                return Fail(error, "sample " + std::to_string(i) + " is not a finite number");
+            }
         } else if (bits == 8) {
             v = static_cast<float>(static_cast<int>(p[0]) - 128) / 128.0f;
         } else if (bits == 16) {

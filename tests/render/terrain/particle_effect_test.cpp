@@ -237,6 +237,14 @@ TEST(EffectCompiler, ReportsTheLineOfAnError) {
     EXPECT_FALSE(tools::partc::CompilePartText("emitter\n  colour 1\nend\n", data, error));
     EXPECT_NE(error.find("unknown property"), std::string::npos) << error;
     EXPECT_FALSE(tools::partc::CompilePartText("emitter\n", data, error));
+    // Numbers the game could not compute with are refused by name.
+    const char* const nonFinite[][2] = {
+        {"emitter\n  rate inf\nend\n", "line 2: 'inf' is not a finite number"},
+        {"emitter\n  size linear(1, -NaN)\nend\n", "line 2: '-NaN' is not a finite number"}};
+    for (const auto& c : nonFinite) {
+        EXPECT_FALSE(tools::partc::CompilePartText(c[0], data, error)) << c[0];
+        EXPECT_EQ(error, c[1]);
+    }
 }
 
 TEST(EffectCompiler, TexturesByEntryName) {
