@@ -5,6 +5,7 @@
 #include "game/objects/player_hud.h"
 #include "game/objects/shot_base.h"
 #include "game/objects/vec3_math.h"
+#include "game/saturating.h"
 #include "render/particle_effect.h"
 #include "render/particle_system.h"
 #include "render/render_device.h"
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace game::ingame::objects {
 
@@ -375,7 +375,7 @@ void Player::TakeDamage(float amount) {
         SetState(kPlayerHit);
         return;
     }
-    lives -= 1;
+    lives = SaturatingAdd(lives, -1);
     dead = true;
     if (lives > 0) {
         KillAfter(kReviveDelay);
@@ -555,7 +555,7 @@ void Player::AddHealth(std::int32_t amount) {
 }
 
 void Player::AddLife() {
-    lives += 1;
+    lives = SaturatingAdd(lives, 1);
     ShowExtraLifeOnHud();
 }
 
@@ -563,10 +563,7 @@ void Player::AddScore(std::int32_t points) {
     const std::int32_t step = data != nullptr ? data->lifePoints : 0;
     const std::int32_t before = score;
     // Held within int32: data with huge points must not overflow the score.
-    score = static_cast<std::int32_t>(
-        std::clamp(static_cast<std::int64_t>(score) + points,
-                   static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::min()),
-                   static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max())));
+    score = SaturatingAdd(score, points);
     if (step <= 0) {
         return;
     }
