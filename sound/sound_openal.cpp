@@ -209,7 +209,10 @@ bool CSoundOpenAL::Init(std::uint32_t options) {
     }
     alGetError();
     m_sampleSources = std::max(0, DeviceSourceCount() - kMusicSourceCount);
-    core::debug::TraceError("OpenAL initialized, output=%i", 0);
+    // A note, not an error: the game reports errors on standard error, and a start that works says
+    // nothing there.
+    core::debug::TracePrint(".\\sound_openal.cpp", core::debug::kTraceLevelNormal,
+                            "OpenAL initialized, output=%i\n", 0);
     m_initialised = true;
     return true;
 }
