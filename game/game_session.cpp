@@ -449,20 +449,24 @@ bool GameSession::LoadLevel() {
     }
     player_ = level_->player.get();
     if (ProfileSlot* profile = GetCurrentProfile()) {
-        if (profile->energy > 0.0f) {
-            // The craft never carries more than its most (a profile's energy above it is damage).
-            const float most = player_->data != nullptr ? player_->data->maxHealth : 0.0f;
-            player_->health = most > 0.0f ? std::min(profile->energy, most) : profile->energy;
-        }
-        player_->score = profile->score;
-        player_->coins =
-            SaturatingAdd(player_->coins, static_cast<std::int64_t>(profile->coins) - record->price);
-        if (profile->lives > 0) {
-            player_->lives = profile->lives;
-        }
+        CarryProfileIntoCraft(*profile, record->price, *player_);
         PlayMusic(record->music, 1);
     }
     return true;
+}
+
+void CarryProfileIntoCraft(const ProfileSlot& profile, std::int32_t price,
+                           game::ingame::objects::Player& craft) {
+    if (profile.energy > 0.0f) {
+        // The craft never carries more than its most (a profile's energy above it is damage).
+        const float most = craft.data != nullptr ? craft.data->maxHealth : 0.0f;
+        craft.health = most > 0.0f ? std::min(profile.energy, most) : profile.energy;
+    }
+    craft.score = profile.score;
+    craft.coins = SaturatingAdd(craft.coins, static_cast<std::int64_t>(profile.coins) - price);
+    if (profile.lives > 0) {
+        craft.lives = profile.lives;
+    }
 }
 
 void GameSession::RestartLevel() {

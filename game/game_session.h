@@ -244,5 +244,12 @@ private:
     bool cursorShown_ = true;
 };
 
+// What a level's craft takes from the profile when the level is loaded: its health becomes the
+// profile's energy when that is above 0 (at most the craft's most), its score the profile's, its
+// coins rise by the profile's coins less the level's price, held within int32, and its lives
+// become the profile's when above 0.
+void CarryProfileIntoCraft(const ProfileSlot& profile, std::int32_t price,
+                           game::ingame::objects::Player& craft);
+
 // The one session while it exists; null before and after.
 extern GameSession* g_gameSession;

@@ -32,8 +32,10 @@ std::int64_t LifeSteps(std::int32_t score, std::int32_t step) {
     return static_cast<std::int64_t>(score) / step + 1;
 }
 
-// The move of a frame is tested in sub-steps of at most this length.
+// The move of a frame is tested in sub-steps of at most this length, and in at most so many
+// (which cross the largest level).
 constexpr float kSubStepLength = 8.0f;
+constexpr std::int32_t kMostSubSteps = 4096;
 // A velocity component at most this small moves nothing along its axis.
 constexpr float kStillAxis = 0.04f;
 // The slope pull: the ground normal's x and z times this.
@@ -253,7 +255,9 @@ void Player::MoveControlled(float step) {
     // The floors touched in this frame's sub-steps set these for the next frame.
     control = 1.0f;
     friction = kFriction;
-    const auto count = 1 + static_cast<std::int32_t>(Length(move) / kSubStepLength);
+    // A velocity made of data numbers may be beyond reason (or not a number): the steps are then
+    // held to what crosses the largest level.
+    const std::int32_t count = 1 + std::min(TruncateToInt32(Length(move) / kSubStepLength), kMostSubSteps);
     Vec3 subStep = Scale(move, 1.0f / static_cast<float>(count));
     const float halfX =
         data != nullptr ? static_cast<float>(static_cast<std::uint32_t>(data->sizeX) / 2u) : 0.0f;
@@ -285,7 +289,7 @@ void Player::UpdateFacing() {
     while (degrees > 360.0f) {
         degrees -= 360.0f;
     }
-    facingFrame = static_cast<std::int32_t>(degrees / kFacingStep);
+    facingFrame = TruncateToInt32(degrees / kFacingStep);
     ShowFacing();
     if (mainSprite != nullptr) {
         mainSprite->SetFrame(facingFrame);
@@ -482,8 +486,10 @@ void Player::BuildHudSprite() {
     sprite->depthBatch = 0;
     sprite->ownTransform = 1;
     sprite->ownTransformMatrix =
-        renderengine::render::Translation({static_cast<float>(hud->screenX - sprite->frameWidth / 2),
-                                           static_cast<float>(hud->screenY - sprite->frameHeight / 2), 0.0f});
+        // In 64 bits: the screen point comes from objects.xml and may be anywhere in int32.
+        renderengine::render::Translation(
+            {static_cast<float>(static_cast<std::int64_t>(hud->screenX) - sprite->frameWidth / 2),
+             static_cast<float>(static_cast<std::int64_t>(hud->screenY) - sprite->frameHeight / 2), 0.0f});
     hudSprite = sprite;
 }
 

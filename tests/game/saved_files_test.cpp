@@ -282,6 +282,16 @@ TEST_F(SavedFiles, ShortAndDamagedProfilesLoadSafely) {
         EXPECT_EQ(slot.currentLevel, 0);
         EXPECT_EQ(slot.energy, 0.0f);
     }
+
+    // Level indices far beyond any level list are held where counting on from them cannot overflow.
+    Bytes far(328, 0);
+    PutLe32(far, 8 + 40, 0x7FFFFFFFu);
+    PutLe32(far, 8 + 44, 0x7FFFFFFEu);
+    gametest::WriteBytes(Path("far.bin"), far);
+    ProfileStore farStore;
+    EXPECT_EQ(farStore.Load(Path("far.bin")), 0);
+    EXPECT_EQ(farStore.slots[0].highestLevel, ProfileSlot::kLevelIndexLimit);
+    EXPECT_EQ(farStore.slots[0].currentLevel, ProfileSlot::kLevelIndexLimit);
 }
 
 TEST_F(SavedFiles, MissingHighscoresGiveTheDefaultsOfTheGameRecord) {
