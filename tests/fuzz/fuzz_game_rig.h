@@ -8,6 +8,7 @@
 #include "game/level_file.h"
 #include "game/objects/player.h"
 #include "platform/d3d/d3d_backend.h"
+#include "platform/d3d/recording_device.h"
 #include "render/particle_effect.h"
 #include "render/render_device.h"
 #include "render/render_system.h"
@@ -71,6 +72,14 @@ inline renderengine::render::RenderDevice* Device() {
     return device;
 }
 
+// The device writes down every call and draw it takes: forgotten after each frame and before each
+// level, so that a long run does not keep them all.
+inline void ForgetDeviceLog() {
+    if (platform::d3d::RecordingControl* log = platform::d3d::AsRecording(Device()->GetD3DDevice())) {
+        log->ClearLog();
+    }
+}
+
 // kObjectsXml as a file, written once.
 inline const std::string& ObjectsFile() {
     static const std::string path = [] {
@@ -85,6 +94,7 @@ inline const std::string& ObjectsFile() {
 inline std::unique_ptr<Level> BuildLevel(const std::vector<LevelObjectRecord>& objects,
                                          const LevelRecord& record,
                                          const std::string& objectsFile = ObjectsFile()) {
+    ForgetDeviceLog();
     LevelFile file = MakeFlatLevelFile(12, 12);
     file.objects = objects;
     file.objectCount = static_cast<std::int32_t>(objects.size());
@@ -114,6 +124,7 @@ inline void Play(Level& level, int frames, double dt = 0.05) {
         }
         level.Update(true, dt);
         level.Render(dt);
+        ForgetDeviceLog();
     }
     renderengine::render::ClearParticleQueue();
 }
