@@ -7,6 +7,7 @@
 #include "core/comserv.h"
 #include "core/debug_command.h"
 #include "core/filesys.h"
+#include "core/trace.h"
 #include "core/xml_input.h"
 #include "game/game_session.h"
 #include "game/options.h"
@@ -33,6 +34,7 @@ constexpr int kWindowWidth = 1024;
 constexpr int kWindowHeight = 768;
 constexpr UINT kTitleResource = 101;
 constexpr int kTitleLength = 512;
+constexpr const char* kMenuFile = "menu.xml";
 
 } // namespace
 
@@ -99,10 +101,15 @@ bool AppInit(HINSTANCE instance) {
 
     core::InstallXmlInputHook();
     g_app->menuManager = new menusystem::CMenuManager(window);
-    // Without "menu.xml" the store stays empty and start-up goes on.
+    // Without "menu.xml" the store stays empty and start-up goes on, to a screen without pages: the
+    // player is told why.
     g_app->menuDescriptions = new menusystem::MenuDescriptionStore();
-    if (xmlDocPtr document = xmlReadFile("menu.xml", nullptr, 0); document != nullptr) {
-        g_app->menuDescriptions->Load(document);
+    xmlDocPtr document = xmlReadFile(kMenuFile, nullptr, 0);
+    if (document == nullptr) {
+        core::debug::TraceError("%s: can't read the file (missing or not XML); the game has no menus\n",
+                                kMenuFile);
+    } else {
+        g_app->menuDescriptions->Load(document); // traces a document without a root
     }
 
     platform::srand(GetTickCount());
@@ -199,6 +206,8 @@ bool ToggleFullscreen() {
 }
 
 int WinMain(HINSTANCE instance, HINSTANCE, char*, int) {
+    // Errors that cost the player something reach standard error and "trace.log".
+    core::debug::EnableErrorReports();
     // The splash picks its picture at random, so the generator is seeded before it.
     platform::srand(GetTickCount());
     SplashCreate(instance);

@@ -35,6 +35,11 @@ void ClearTracePatterns() {
     Trace::Instance().ClearPatterns();
 }
 
+void EnableErrorReports() {
+    Trace::Instance().AddPattern(kTraceIdError, true, 0);
+    Trace::Instance().SetErrorEcho(true);
+}
+
 bool TraceCommand(const char* word, const char* args) {
     return Trace::Instance().Command(word, args);
 }

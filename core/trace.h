@@ -50,6 +50,11 @@ void SetTraceEnabled(bool enabled);
 void AddTracePattern(const char* text, bool on, std::uint32_t channel);
 // Leaves only "#*" switched on, on channel 0.
 void ClearTracePatterns();
+// What the game turns on first thing, so that errors that cost the player something (a save that
+// failed, content that cannot be read) are seen: "#err" switched on into channel 0 ("trace.log"),
+// and every statement at error level copied to standard error as well. Without it the pattern
+// list starts empty and nothing but a crash report is written.
+void EnableErrorReports();
 // The "trace" debug command: words "?", "enable", "clear", "on", "off", "obj_on", "obj_off".
 // Returns false for any other word.
 bool TraceCommand(const char* word, const char* args);

@@ -29,6 +29,9 @@ void TraceOutput::WriteRaw(const void* text, int count) {
         std::fwrite(text, 1, static_cast<std::size_t>(count), m_file);
         m_lineEnded = static_cast<const char*>(text)[count - 1] == '\n';
     }
+    if (m_echo && count >= 1) {
+        std::fwrite(text, 1, static_cast<std::size_t>(count), stderr);
+    }
     if (DebugConnection* link = GetDebugConnection(); link != nullptr && count >= 0) {
         DebugConnectionSend(link, "!log", text, static_cast<std::size_t>(count));
     }

@@ -1,7 +1,8 @@
 #pragma once
 // One trace channel: a narrow text stream into "trace.log" (channel 0) or "trace<n>.log"
 // (channel n). The file opens at the first write and stays open; a failed open drops that
-// write and is tried again on the next. Every write is also sent to the debug link, if any.
+// write and is tried again on the next. Every write is also sent to the debug link, if any, and
+// copied to standard error while the channel echoes (an error report of the game's own).
 
 #include "core/text_stream.h"
 
@@ -23,11 +24,15 @@ public:
     bool LineEnded() const { return m_lineEnded; }
     std::uint32_t Index() const { return m_index; }
     void SetIndex(std::uint32_t index) { m_index = index; }
+    // Whether the writes of the current statement also go to standard error.
+    void SetEcho(bool echo) { m_echo = echo; }
+    bool Echoes() const { return m_echo; }
 
 private:
     std::FILE* m_file = nullptr;
     bool m_lineEnded = true;
     std::uint32_t m_index = 0;
+    bool m_echo = false;
 };
 
 } // namespace core::debug

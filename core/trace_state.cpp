@@ -109,6 +109,7 @@ stream::TextOutputBase& Trace::Begin(const char* id, int level) {
     }
     m_current = &m_channels[m_selected];
     m_current->SetIndex(m_selected);
+    m_current->SetEcho(m_errorEcho && level == 2);
     return *m_current;
 }
 

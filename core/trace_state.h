@@ -37,6 +37,8 @@ public:
     stream::TextOutputBase& Begin(const char* id, int level);
     void CloseOutputs();
     void SetEnabled(bool enabled) { m_enabled = enabled; }
+    // Statements begun at error level (2) are copied to standard error as well.
+    void SetErrorEcho(bool echo) { m_errorEcho = echo; }
     void AddPattern(const char* text, bool on, std::uint32_t channel);
     void ClearPatterns();
     // The "trace" debug command.
@@ -57,6 +59,7 @@ private:
     void SwitchObject(const char* args, bool on);
 
     bool m_enabled = true;
+    bool m_errorEcho = false;
     TraceOutput* m_current = nullptr;
     const char* m_lastId = nullptr;
     std::uint32_t m_selected = 0;

@@ -16,10 +16,13 @@
 #include "game/options.h"
 #include "game/outer_game_menu.h"
 #include "game/profile_store.h"
+#include "game/saturating.h"
+#include "game/saved_file.h"
 #include "menus/control.h"
 #include "menus/intro_loader.h"
 #include "menus/menu.h"
 #include "menus/menu_manager.h"
+#include "menus/static_control.h"
 #include "platform/win/input.h"
 #include "platform/win/resources.h"
 #include "platform/win/virtual_keys.h"
@@ -64,6 +67,16 @@ void DropListener(const menusystem::MsgListener* listener) {
     }
 }
 
+// What the player reads when the save of this file failed.
+std::u16string SaveFailedMessage(const std::string& file) {
+    const std::u16string what = file == kProfileFileName     ? u"Your profiles"
+                                : file == kOptionsFileName   ? u"Your options"
+                                : file == kHighscoreFileName ? u"The highscores"
+                                                             : u"A file";
+    return what + u" could not be saved (" + core::StringToWide(file) +
+           u").\nThey last only until the game ends; why is written in trace.log.";
+}
+
 std::u16string_view NameOf(const ProfileSlot& slot) {
     std::size_t length = 0;
     while (length < static_cast<std::size_t>(ProfileSlot::kNameLength) && slot.name[length] != 0) {
@@ -82,7 +95,11 @@ GameSession::GameSession(menusystem::CMenuManager* manager, menusystem::MenuDesc
     MakeCameras();
 
     levelDatabase_ = new LevelDatabase();
-    levelDatabase_->Load(files_.levels.c_str());
+    if (!levelDatabase_->Load(files_.levels.c_str())) {
+        core::debug::TraceError("%s: can't read the file (missing or not XML); there are no levels to play\n",
+                                files_.levels.c_str());
+    }
+    failedSavesSeen_ = FailedSaveCount();
     profiles_ = new ProfileStore();
     profiles_->Load(files_.profiles);
     options_ = Options::Get();
@@ -132,7 +149,13 @@ void GameSession::StartIntro() {
     SetListener(intro_);
     // "intro.xml" is a plain file beside the game, never an archive entry.
     core::RemoveXmlInputHook();
-    const bool loaded = intro_->LoadDocument(xmlReadFile(files_.intro.c_str(), nullptr, 0));
+    xmlDocPtr document = xmlReadFile(files_.intro.c_str(), nullptr, 0);
+    if (document == nullptr) {
+        core::debug::TraceError(
+            "%s: can't read the file (missing or not XML); the game starts without its intro\n",
+            files_.intro.c_str());
+    }
+    const bool loaded = intro_->LoadDocument(document);
     core::InstallXmlInputHook();
     if (loaded) {
         intro_->SetMenuDescriptions(descriptions_);
@@ -331,7 +354,54 @@ bool GameSession::Update(double dt) {
     default:
         break;
     }
+    UpdateSaveFailedNotice(dt);
     return true;
+}
+
+void GameSession::UpdateSaveFailedNotice(double dt) {
+    if (const std::uint32_t failed = FailedSaveCount(); failed != failedSavesSeen_) {
+        failedSavesSeen_ = failed;
+        saveFailedPending_ = true;
+    }
+    if (manager_ == nullptr) {
+        return;
+    }
+    const std::uint32_t id = core::Crc32String(kSaveFailedMenu);
+    menusystem::CMenu* notice = manager_->FindMenu(id);
+    if (outerMenu_ == nullptr) {
+        // The in-game pages have no place for it: a new one waits for the front end, one shown
+        // went with the front end's pages.
+        saveFailedLeft_ = 0.0f;
+        return;
+    }
+    if (saveFailedPending_) {
+        saveFailedPending_ = false;
+        saveFailedLeft_ = kSaveFailedTime;
+    } else if (saveFailedLeft_ > 0.0f) {
+        saveFailedLeft_ -= static_cast<float>(dt);
+    }
+    if (saveFailedLeft_ <= 0.0f) {
+        if (notice != nullptr) {
+            manager_->RemoveMenu(id);
+        }
+        return;
+    }
+    // Over every page: a page shown since comes in above it, so it is put back on top.
+    const std::vector<menusystem::CMenu*>& live = manager_->LiveMenus();
+    if (notice == nullptr || live.empty() || live.back() != notice) {
+        if (notice != nullptr) {
+            manager_->RemoveMenu(id);
+        }
+        if (!manager_->AddMenu(id, descriptions_)) {
+            return;
+        }
+        notice = manager_->FindMenu(id);
+        if (auto* text = notice != nullptr ? dynamic_cast<menusystem::CStatic*>(
+                                                 notice->GetControl(core::Crc32String(kSaveFailedText)))
+                                           : nullptr) {
+            text->SetText(SaveFailedMessage(LastFailedSaveName()).c_str());
+        }
+    }
 }
 
 void GameSession::StartLevel() {
@@ -379,17 +449,24 @@ bool GameSession::LoadLevel() {
     }
     player_ = level_->player.get();
     if (ProfileSlot* profile = GetCurrentProfile()) {
-        if (profile->energy > 0.0f) {
-            player_->health = profile->energy;
-        }
-        player_->score = profile->score;
-        player_->coins += profile->coins - record->price;
-        if (profile->lives > 0) {
-            player_->lives = profile->lives;
-        }
+        CarryProfileIntoCraft(*profile, record->price, *player_);
         PlayMusic(record->music, 1);
     }
     return true;
+}
+
+void CarryProfileIntoCraft(const ProfileSlot& profile, std::int32_t price,
+                           game::ingame::objects::Player& craft) {
+    if (profile.energy > 0.0f) {
+        // The craft never carries more than its most (a profile's energy above it is damage).
+        const float most = craft.data != nullptr ? craft.data->maxHealth : 0.0f;
+        craft.health = most > 0.0f ? std::min(profile.energy, most) : profile.energy;
+    }
+    craft.score = profile.score;
+    craft.coins = SaturatingAdd(craft.coins, static_cast<std::int64_t>(profile.coins) - price);
+    if (profile.lives > 0) {
+        craft.lives = profile.lives;
+    }
 }
 
 void GameSession::RestartLevel() {

@@ -97,6 +97,11 @@ public:
     static constexpr std::int32_t kVolumeStep = 5;
     // The sample played when the effects volume is set from the options page.
     static constexpr const char* kVolumeTestSample = "pickup-money-1.wav";
+    // The overlay of the front end that tells the player a save failed, its text control, and how
+    // long it stays.
+    static constexpr const char* kSaveFailedMenu = "on_notsaved";
+    static constexpr const char* kSaveFailedText = "id_notsaved";
+    static constexpr float kSaveFailedTime = 6.0f;
 
     // The start-up: intro, cameras, level database, profiles, options, highscores, volumes.
     GameSession(menusystem::CMenuManager* manager, menusystem::MenuDescriptionStore* descriptions,
@@ -141,6 +146,9 @@ public:
     // Options, sample player and application; with playSample, the test sample at the new volume.
     void SetEffectsVolume(std::int32_t value, bool playSample);
     void SetMusicVolume(std::int32_t value);
+    // Saves "options.bin" now (the options page does when it is left, so that a save that fails
+    // is told while the player is there); false when it failed.
+    bool SaveOptions();
 
     State GetState() const { return static_cast<State>(state_); }
     EndKind GetEndKind() const { return static_cast<EndKind>(endKind_); }
@@ -177,6 +185,9 @@ private:
     void MakeCameras();
     void LoadHighscores();
     void ApplyVolumes();
+    // A save that failed since the last frame is told on the front end's pages by the overlay
+    // kSaveFailedMenu (once the outer menu is there), for kSaveFailedTime seconds, over every page.
+    void UpdateSaveFailedNotice(double dt);
 
     // Makes the outer menu on a page and makes it the input listener.
     void OpenOuterMenu(std::int32_t page);
@@ -225,9 +236,20 @@ private:
     std::int32_t endKind_ = kLevelComplete;
 
     SessionFiles files_;
+    // The failed saves already told, whether a notice waits for the front end, and its time left.
+    std::uint32_t failedSavesSeen_ = 0;
+    bool saveFailedPending_ = false;
+    float saveFailedLeft_ = 0.0f;
     // Mirrors the main window's cursor flag; the cursor is shown or hidden only when it changes.
     bool cursorShown_ = true;
 };
+
+// What a level's craft takes from the profile when the level is loaded: its health becomes the
+// profile's energy when that is above 0 (at most the craft's most), its score the profile's, its
+// coins rise by the profile's coins less the level's price, held within int32, and its lives
+// become the profile's when above 0.
+void CarryProfileIntoCraft(const ProfileSlot& profile, std::int32_t price,
+                           game::ingame::objects::Player& craft);
 
 // The one session while it exists; null before and after.
 extern GameSession* g_gameSession;

@@ -131,6 +131,10 @@ void GameSession::SetEffectsVolume(std::int32_t value, bool playSample) {
     }
 }
 
+bool GameSession::SaveOptions() {
+    return options_ != nullptr && options_->Save(files_.options);
+}
+
 void GameSession::SetMusicVolume(std::int32_t value) {
     value = std::clamp(value, 0, 255);
     options_->musicVolume = value;

@@ -11,16 +11,33 @@ HighscoreTable::HighscoreTable() {
 }
 
 bool HighscoreTable::Load(const std::string& path) {
+    std::memset(Image(), 0, kImageSize);
     const SavedFileRead read = ReadSavedFile(path, Image(), kImageSize);
-    const bool whole = read.opened && read.bytes == kImageSize;
-    if (!whole) {
-        std::memset(Image(), 0, kImageSize);
+    if (read.bytes < kImageSize) {
+        ZeroCutField(read.bytes);
     }
+    bool unterminated = false;
     for (auto& name : names) {
+        unterminated = unterminated || name[kNameLength - 1] != 0;
         name[kNameLength - 1] = 0;
     }
-    loaded = whole ? 1 : 0;
-    return whole;
+    if (read.opened && unterminated) {
+        KeepBeforeSavingOver(path, "names without their end cut to 19 units");
+    }
+    loaded = read.opened ? 1 : 0;
+    return read.opened;
+}
+
+void HighscoreTable::ZeroCutField(std::size_t bytes) {
+    constexpr std::size_t kNameBytes = sizeof names[0];
+    constexpr std::size_t kNamesBytes = sizeof names;
+    if (bytes < kNamesBytes) {
+        if (bytes % kNameBytes != 0) {
+            std::fill(std::begin(names[bytes / kNameBytes]), std::end(names[bytes / kNameBytes]), u'\0');
+        }
+    } else if ((bytes - kNamesBytes) % sizeof points[0] != 0) {
+        points[(bytes - kNamesBytes) / sizeof points[0]] = 0;
+    }
 }
 
 bool HighscoreTable::Save(const std::string& path) {

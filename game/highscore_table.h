@@ -2,7 +2,7 @@
 // The ten best scores: a loaded flag followed by the exact 440-byte image of "highscores.bin"
 // (ten names of 20 UTF-16 units, best first, then their ten points). The game session owns the
 // table; it is loaded once at the session's start, filled from the default entries of
-// "levels.xml" when there is no usable file, and saved by every insertion.
+// "levels.xml" when there is no file to open, and saved by every insertion.
 
 #include "game/saved_file.h"
 
@@ -31,9 +31,11 @@ struct HighscoreTable {
     // All zero, not loaded.
     HighscoreTable();
 
-    // Reads the file's 440 bytes over the table; true when it holds at least that much (more is
-    // ignored). A missing or shorter file leaves a zeroed table and false, so the caller fills in
-    // the defaults. Every name read is terminated within its 20 units. loaded := the result.
+    // Reads the file over a zeroed table: up to 440 bytes, more is ignored. A short file gives
+    // what it holds: the names and points it holds whole stay, one it cuts reads 0, and what it
+    // lacks stays 0. Every name read is terminated within its 20 units. True when the file could
+    // be opened (a missing one gives false and the caller fills in the defaults); loaded := the
+    // result. A file not taken as it is stays beside it before the next save over it.
     bool Load(const std::string& path = SavedFilePath(kHighscoreFileName));
     // Writes the 440 bytes; loaded := whether that succeeded (failures are traced).
     bool Save(const std::string& path = SavedFilePath(kHighscoreFileName));
@@ -55,6 +57,8 @@ struct HighscoreTable {
 
 private:
     void SetName(int entry, std::u16string_view name);
+    // Zeroes the name or the points that a file of `bytes` bytes cuts in the middle.
+    void ZeroCutField(std::size_t bytes);
     char* Image() { return reinterpret_cast<char*>(names); }
 };
 static_assert(offsetof(HighscoreTable, names) == 4);

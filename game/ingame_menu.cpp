@@ -283,7 +283,8 @@ std::int32_t InGameMenu::UpdateHud(double dt) {
             if (player->health != player->shownHealth) {
                 const objects::PlayerData* data = player->GetPlayerData();
                 const float maximum = data != nullptr ? data->maxHealth : 0.0f;
-                ShowLifeBar(maximum > 0.0f ? std::max(player->health, 0.0f) / maximum : 0.0f);
+                // Never beyond full: a hit of negative damage (objects.xml) can raise the health.
+                ShowLifeBar(maximum > 0.0f ? std::clamp(player->health / maximum, 0.0f, 1.0f) : 0.0f);
                 player->shownHealth = player->health;
             }
             if (player->coins != player->shownCoins || newPlayer_) {

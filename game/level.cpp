@@ -13,6 +13,7 @@
 #include "game/objects/vec3_math.h"
 #include "game/objects/wall.h"
 #include "game/objects/wall_batch.h"
+#include "game/saturating.h"
 #include "platform/sys/crt_rand.h"
 #include "render/particle_effect.h"
 #include "render/sprite_batch.h"
@@ -408,7 +409,7 @@ void Level::TouchPickUp(std::size_t index, bool moverIsPlayer) {
     }
     if (player) {
         if (object->GetTypeNameHash() == kCoinName) {
-            player->coins += 1;
+            player->coins = SaturatingAdd(player->coins, 1);
         } else if (object->GetTypeNameHash() == kExtraLifeName) {
             player->AddLife();
         }

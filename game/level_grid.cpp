@@ -3,6 +3,7 @@
 #include "game/level.h"
 #include "game/objects/base_object.h"
 #include "game/objects/player.h"
+#include "game/saturating.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -43,7 +44,7 @@ void SortOpenList(std::vector<GridCell*>& list) {
 }
 
 std::int32_t CellOf(float coordinate) {
-    return static_cast<std::int32_t>(coordinate * 0.03125f);
+    return TruncateToInt32(coordinate * 0.03125f);
 }
 
 } // namespace
@@ -77,8 +78,9 @@ void LevelGrid::Block(std::int32_t index, BaseObject* object) {
 }
 
 LevelGrid::Rect LevelGrid::CellsOf(const BaseObject& object) const {
-    Rect r{object.GetTileMinX() - 1, object.GetTileMinZ() - 1, object.GetTileMaxX() + 1,
-           object.GetTileMaxZ() + 1};
+    // Objects far out (their size or place from data numbers) have tiles at the ends of int32.
+    Rect r{SaturatingAdd(object.GetTileMinX(), -1), SaturatingAdd(object.GetTileMinZ(), -1),
+           SaturatingAdd(object.GetTileMaxX(), 1), SaturatingAdd(object.GetTileMaxZ(), 1)};
     r.x0 = std::max(r.x0, 0);
     r.z0 = std::max(r.z0, 0);
     r.x1 = std::min(r.x1, width_ - 1);

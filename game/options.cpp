@@ -27,8 +27,12 @@ bool Options::Load(const std::string& path) {
     if (result.bytes != sizeof read || result.longer) {
         return false;
     }
+    const Options asWritten = read;
     read.effectsVolume = std::clamp(read.effectsVolume, 0, 255);
     read.musicVolume = std::clamp(read.musicVolume, 0, 255);
+    if (read.effectsVolume != asWritten.effectsVolume || read.musicVolume != asWritten.musicVolume) {
+        KeepBeforeSavingOver(path, "volumes outside 0..255 put back in range");
+    }
     *this = read;
     return true;
 }

@@ -34,7 +34,8 @@ struct Options {
 
     // Accepted only when the file is exactly 12 bytes: its bytes replace the record, with
     // volumes outside 0..255 brought into range. Any other size, or no file, keeps the record.
-    // True when the file was taken.
+    // True when the file was taken. A file not taken as it is stays beside it before the next
+    // save over it.
     bool Load(const std::string& path = SavedFilePath(kOptionsFileName));
     // Writes the 12 bytes; false (and traced) when the file could not be replaced.
     bool Save(const std::string& path = SavedFilePath(kOptionsFileName)) const;

@@ -359,10 +359,9 @@ bool OuterGameMenu::IsValidName(const std::u16string& text) const {
     return printable && text != namePrompt_;
 }
 
-void OuterGameMenu::SaveProfiles() const {
-    if (session_ != nullptr && session_->GetProfiles() != nullptr) {
-        session_->GetProfiles()->Save(session_->GetFiles().profiles);
-    }
+bool OuterGameMenu::SaveProfiles() const {
+    return session_ != nullptr && session_->GetProfiles() != nullptr &&
+           session_->GetProfiles()->Save(session_->GetFiles().profiles);
 }
 
 void OuterGameMenu::OnEvent(std::uint32_t eventCode, std::uint32_t controlId, CControl* control) {
@@ -561,8 +560,8 @@ void OuterGameMenu::OnLevelSelectionEvent(std::uint32_t controlId) {
         StartChosenLevel();
     } else if (controlId == Id("id_back")) {
         result_ = kResultNone;
-        ShowPage(kSavedNotice);
-        SaveProfiles();
+        // "Progress saved" only when it was; the session tells a save that failed.
+        ShowPage(SaveProfiles() ? kSavedNotice : kMainMenu);
     } else if (const std::int32_t n = LevelButtonNumber(currentMenu_, controlId); n > 0) {
         OnLevelButton(n);
     }
@@ -594,6 +593,7 @@ void OuterGameMenu::OnOptionsEvent(std::uint32_t eventCode, std::uint32_t contro
     } else if (controlId == Id("id_credits")) {
         ShowPage(kCredits);
     } else if (controlId == Id("id_back")) {
+        session_->SaveOptions();
         ShowPage(kMainMenu);
     }
 }

@@ -111,8 +111,8 @@ private:
     void StartChosenLevel();
     // Clicks on the level buttons "id_start%d".
     void OnLevelButton(std::int32_t clicked);
-    // Saves the profiles; failures are traced by the store.
-    void SaveProfiles() const;
+    // Saves the profiles; false when that failed (traced by the store, told by the session).
+    bool SaveProfiles() const;
 
     menusystem::CMenuManager* manager_ = nullptr;
     menusystem::MenuDescriptionStore* descriptions_ = nullptr;

@@ -10,19 +10,27 @@ bool IsSlotIndex(int slot) {
     return slot >= 0 && slot < ProfileStore::kSlotCount;
 }
 
-// Puts what a damaged file may hold back into the values the game can use.
-void Sanitise(ProfileStore& store) {
+template <typename T> void Put(T& field, T value, bool& changed) {
+    changed = changed || field != value;
+    field = value;
+}
+
+// Puts what a damaged file may hold back into the values the game can use; true when anything
+// changed.
+bool Sanitise(ProfileStore& store) {
+    bool changed = false;
     if (!IsSlotIndex(store.currentSlot)) {
-        store.currentSlot = -1;
+        Put(store.currentSlot, -1, changed);
     }
     for (ProfileSlot& slot : store.slots) {
-        slot.name[ProfileSlot::kNameLength - 1] = 0;
-        slot.highestLevel = std::max(slot.highestLevel, 0);
-        slot.currentLevel = std::max(slot.currentLevel, 0);
+        Put(slot.name[ProfileSlot::kNameLength - 1], u'\0', changed);
+        Put(slot.highestLevel, std::clamp(slot.highestLevel, 0, ProfileSlot::kLevelIndexLimit), changed);
+        Put(slot.currentLevel, std::clamp(slot.currentLevel, 0, ProfileSlot::kLevelIndexLimit), changed);
         if (!std::isfinite(slot.energy)) {
-            slot.energy = 0.0f;
+            Put(slot.energy, 0.0f, changed);
         }
     }
+    return changed;
 }
 
 } // namespace
@@ -38,7 +46,9 @@ int ProfileStore::Load(const std::string& path) {
     if (!read.opened) {
         return -1;
     }
-    Sanitise(*this);
+    if (Sanitise(*this)) {
+        KeepBeforeSavingOver(path, "values out of range put back in range");
+    }
     return currentSlot;
 }
 

@@ -16,6 +16,9 @@ constexpr const char* kProfileFileName = "profile.bin";
 // One profile, 64 bytes.
 struct ProfileSlot {
     static constexpr int kNameLength = 20;
+    // Level indices are read up to this: far beyond any level list, and far from overflowing
+    // when the game counts on from them.
+    static constexpr std::int32_t kLevelIndexLimit = 1000000;
 
     // Zero-terminated; an empty name (first unit 0) marks a free slot.
     char16_t name[kNameLength];
@@ -59,7 +62,9 @@ struct ProfileStore {
     // Reads up to 328 bytes of the file over the store and returns the current slot index, or -1
     // when the file cannot be opened (the store then stays as it was). A short file leaves the
     // rest as it was; afterwards every name is terminated within its 20 units, a current slot
-    // outside 0..4 is none, and negative level indices and non-finite energies read as 0.
+    // outside 0..4 is none, level indices are brought into 0..kLevelIndexLimit and non-finite
+    // energies read as 0. A file not taken as it is (short, long, or with values changed) is kept
+    // beside it before the next save over it.
     int Load(const std::string& path = SavedFilePath(kProfileFileName));
     // Writes the 328 bytes; false (and traced) when the file could not be replaced.
     bool Save(const std::string& path = SavedFilePath(kProfileFileName)) const;

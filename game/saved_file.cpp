@@ -5,12 +5,78 @@
 #include "platform/sys/module_path.h"
 #include "platform/sys/path_map.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <system_error>
 
 namespace {
 
+namespace fs = std::filesystem;
+
+// Copies of a file to keep are tried under these many names before the save is given up.
+constexpr int kKeptCopyNames = 99;
+
+// The files read but not taken as they are, by their paths.
+std::set<std::string>& FilesToKeep() {
+    static std::set<std::string> files;
+    return files;
+}
+
+std::uint32_t g_failedSaves = 0;
+std::string g_lastFailedSave;
+
 std::string TemporaryPath(const std::string& path) {
     return path + ".tmp";
+}
+
+// The path as the player's system writes it, for the traces.
+std::string Shown(const std::string& path) {
+    return platform::NativePath(path);
+}
+
+// Why the last file call failed, as the system says it.
+std::string Reason(int error) {
+    return error != 0 ? std::strerror(error) : "unknown reason";
+}
+
+// The file's name without its folder.
+std::string FileName(const std::string& path) {
+    const std::size_t cut = path.find_last_of("\\/");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+bool Failed(const std::string& path) {
+    ++g_failedSaves;
+    g_lastFailedSave = FileName(path);
+    return false;
+}
+
+// Keeps the file at `path` under the first free name "<path>.damaged", "<path>.damaged2", ...: a
+// second name for the same data where the file system allows it, else a copy. The name kept, or
+// empty when no copy could be made.
+std::string KeepCopy(const std::string& path) {
+    const fs::path from = platform::NativePath(path);
+    for (int n = 1; n <= kKeptCopyNames; ++n) {
+        const std::string suffix = n == 1 ? ".damaged" : ".damaged" + std::to_string(n);
+        const fs::path to = platform::NativePath(path + suffix);
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(to, ec))) {
+            continue;
+        }
+        fs::create_hard_link(from, to, ec);
+        if (ec) {
+            ec.clear();
+            if (!fs::copy_file(from, to, fs::copy_options::none, ec) || ec) {
+                fs::remove(to, ec);
+                return {};
+            }
+        }
+        return FileName(path) + suffix;
+    }
+    return {};
 }
 
 } // namespace
@@ -36,52 +102,108 @@ SavedFileRead ReadSavedFile(const std::string& path, void* image, std::size_t si
     if (path.empty() || image == nullptr) {
         return result;
     }
+    errno = 0;
     std::FILE* file = platform::fopen(path.c_str(), "rb");
     if (file == nullptr) {
+        const int error = errno;
+        std::error_code ec;
+        result.present = fs::exists(fs::symlink_status(platform::NativePath(path), ec));
+        if (result.present) {
+            KeepBeforeSavingOver(path, "can't open the file (" + Reason(error) + ")");
+        }
         return result;
     }
     result.opened = true;
+    result.present = true;
     result.bytes = std::fread(image, 1, size, file);
     result.longer = result.bytes == size && std::fgetc(file) != EOF;
     std::fclose(file);
+    if (result.bytes < size) {
+        KeepBeforeSavingOver(path, "only " + std::to_string(result.bytes) + " of " + std::to_string(size) +
+                                       " bytes; the rest reads 0");
+    } else if (result.longer) {
+        KeepBeforeSavingOver(path, "longer than " + std::to_string(size) + " bytes; the rest is left out");
+    }
     return result;
+}
+
+void KeepBeforeSavingOver(const std::string& path, const std::string& why) {
+    if (path.empty()) {
+        return;
+    }
+    core::debug::TraceError("saved files: %s: %s; the file is kept beside it before it is saved over\n",
+                            Shown(path).c_str(), why.c_str());
+    FilesToKeep().insert(path);
 }
 
 bool WriteSavedFileTemporary(const std::string& path, const void* image, std::size_t size) {
     if (path.empty()) {
         core::debug::TraceError("saved files: no folder to save in; nothing saved\n");
-        return false;
+        return Failed(path);
     }
     const std::string temporary = TemporaryPath(path);
+    errno = 0;
     std::FILE* file = platform::fopen(temporary.c_str(), "wb");
     if (file == nullptr) {
-        core::debug::TraceError("saved files: can't write file: %s\n", temporary.c_str());
-        return false;
+        const int error = errno;
+        core::debug::TraceError("saved files: can't write file: %s (%s); nothing saved, %s stays as it was\n",
+                                Shown(temporary).c_str(), Reason(error).c_str(), FileName(path).c_str());
+        return Failed(path);
     }
+    errno = 0;
     bool ok = std::fwrite(image, 1, size, file) == size;
     ok = platform::FlushFileToDisk(file) && ok;
+    const int error = errno;
     ok = std::fclose(file) == 0 && ok;
     if (!ok) {
         platform::RemoveFile(temporary.c_str());
-        core::debug::TraceError("saved files: can't write file: %s; %s kept as it was\n", temporary.c_str(),
-                                path.c_str());
+        core::debug::TraceError("saved files: can't write file: %s (%s); nothing saved, %s stays as it was\n",
+                                Shown(temporary).c_str(), Reason(error != 0 ? error : errno).c_str(),
+                                FileName(path).c_str());
+        return Failed(path);
     }
-    return ok;
+    return true;
 }
 
 bool CommitSavedFile(const std::string& path) {
     if (path.empty()) {
-        return false;
+        return Failed(path);
     }
     const std::string temporary = TemporaryPath(path);
+    if (FilesToKeep().count(path) != 0) {
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(platform::NativePath(path), ec))) {
+            const std::string kept = KeepCopy(path);
+            if (kept.empty()) {
+                platform::RemoveFile(temporary.c_str());
+                core::debug::TraceError("saved files: can't keep a copy of %s; nothing saved over it\n",
+                                        Shown(path).c_str());
+                return Failed(path);
+            }
+            core::debug::TraceError("saved files: the old %s is kept as %s\n", FileName(path).c_str(),
+                                    kept.c_str());
+        }
+        FilesToKeep().erase(path);
+    }
+    errno = 0;
     if (!platform::ReplaceFile(temporary.c_str(), path.c_str())) {
+        const int error = errno;
         platform::RemoveFile(temporary.c_str());
-        core::debug::TraceError("saved files: can't replace file: %s\n", path.c_str());
-        return false;
+        core::debug::TraceError("saved files: can't replace file: %s (%s); nothing saved\n",
+                                Shown(path).c_str(), Reason(error).c_str());
+        return Failed(path);
     }
     return true;
 }
 
 bool WriteSavedFile(const std::string& path, const void* image, std::size_t size) {
     return WriteSavedFileTemporary(path, image, size) && CommitSavedFile(path);
+}
+
+std::uint32_t FailedSaveCount() {
+    return g_failedSaves;
+}
+
+std::string LastFailedSaveName() {
+    return g_lastFailedSave;
 }

@@ -3,9 +3,15 @@
 // folder and are raw little-endian byte images of fixed-size records, with no header, version or
 // checksum. Reading copies at most the record's size over it; writing goes to "<name>.tmp" in the
 // same folder, flushed to the disk, which is then renamed over the old file, so a crash or a full
-// disk mid-write never loses the previous save. Failures are traced ("#err") and returned.
+// disk mid-write never loses the previous save. Failures are traced ("#err"), counted for the
+// pages to tell the player, and returned.
+//
+// A file of the player's that could not be taken as it is (cut short, too long, unreadable, or
+// with values put back in range) is never saved over without keeping it: the first save over it
+// keeps the old file beside it as "<name>.damaged" (or "<name>.damaged2", ...), and says so.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // Longest executable path the game accepts (the path a 260-byte buffer holds).
@@ -18,17 +24,32 @@ std::string SavedFilePath(const char* fileName);
 
 struct SavedFileRead {
     bool opened = false;   // the file exists and could be opened
+    bool present = false;  // something of that name is there, opened or not
     std::size_t bytes = 0; // bytes copied over the record (at most its size)
     bool longer = false;   // the file holds more bytes than the record
+
+    // The file was there and gave exactly the record's bytes.
+    bool Whole(std::size_t size) const { return opened && bytes == size && !longer; }
 };
 
 // Reads up to `size` bytes of the file over `image`; bytes beyond what the file holds are left
-// as they were.
+// as they were. A file that is there but does not give exactly `size` bytes is traced and kept
+// before the next save over it (KeepBeforeSavingOver).
 SavedFileRead ReadSavedFile(const std::string& path, void* image, std::size_t size);
+
+// The file at `path` was not taken as it is (`why` says how): traced now, and the next save over
+// it first keeps it beside it.
+void KeepBeforeSavingOver(const std::string& path, const std::string& why);
 
 // The whole save: WriteSavedFileTemporary, then CommitSavedFile.
 bool WriteSavedFile(const std::string& path, const void* image, std::size_t size);
 // Writes the image to "<path>.tmp" and flushes it to the disk; the old file is untouched.
 bool WriteSavedFileTemporary(const std::string& path, const void* image, std::size_t size);
-// Renames "<path>.tmp" over the file.
+// Renames "<path>.tmp" over the file, first keeping the old file when it is one to keep (when it
+// cannot be kept, nothing is saved over it and the result is false).
 bool CommitSavedFile(const std::string& path);
+
+// Saves that failed since the program started, and the file name of the last (as "profile.bin");
+// the game's pages compare the count to tell the player.
+std::uint32_t FailedSaveCount();
+std::string LastFailedSaveName();

@@ -5,6 +5,7 @@
 #include "game/objects/object_logic_data.h"
 #include "game/objects/player.h"
 #include "game/objects/vec3_math.h"
+#include "game/saturating.h"
 #include "render/particle_effect.h"
 #include "render/render_device.h"
 #include "render/sprite.h"
@@ -25,6 +26,8 @@ float DegreesToRadians(float degrees) {
 
 // A one-way floor's direction component below this counts as 0.
 constexpr float kOnewayAxisEpsilon = 1e-3f;
+// A move is tested in at most so many sub-steps (which cross the largest level).
+constexpr std::int32_t kMostSubSteps = 4096;
 
 // A mover standing still is pushed along (1, 0, 1) by bumpers and stoppers.
 Vec3 PushDirection(const Vec3& velocity) {
@@ -188,7 +191,8 @@ void DekoObject::Update(double dt) {
         grid->RemoveObject(this);
     }
     if (!guided) {
-        const auto count = 1 + static_cast<std::int32_t>(Length(move) / 8.0f);
+        // Held to what crosses the largest level: the velocity may come from data numbers.
+        const std::int32_t count = 1 + std::min(TruncateToInt32(Length(move) / 8.0f), kMostSubSteps);
         const Vec3 sub = Scale(move, 1.0f / static_cast<float>(count));
         for (std::int32_t i = 0; i < count; ++i) {
             const Vec3 probe = Add(position, sub);

@@ -5,6 +5,7 @@
 #include "game/objects/enemy_respawn.h"
 #include "game/objects/player.h"
 #include "game/objects/shot_base.h"
+#include "game/saturating.h"
 #include "render/particle_effect.h"
 #include "render/render_device.h"
 #include "render/sprite.h"
@@ -28,7 +29,7 @@ constexpr float kDeathClockCycle = 480.0f;
 constexpr float kDeathClockToFrame = 0.033333f;
 
 std::int32_t CellOf(float coordinate) {
-    return static_cast<std::int32_t>(coordinate / 32.0f);
+    return TruncateToInt32(coordinate / 32.0f);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "game/objects/player_hud.h"
 #include "game/objects/shot_base.h"
 #include "game/objects/vec3_math.h"
+#include "game/saturating.h"
 #include "render/particle_effect.h"
 #include "render/particle_system.h"
 #include "render/render_device.h"
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace game::ingame::objects {
 
@@ -32,8 +32,10 @@ std::int64_t LifeSteps(std::int32_t score, std::int32_t step) {
     return static_cast<std::int64_t>(score) / step + 1;
 }
 
-// The move of a frame is tested in sub-steps of at most this length.
+// The move of a frame is tested in sub-steps of at most this length, and in at most so many
+// (which cross the largest level).
 constexpr float kSubStepLength = 8.0f;
+constexpr std::int32_t kMostSubSteps = 4096;
 // A velocity component at most this small moves nothing along its axis.
 constexpr float kStillAxis = 0.04f;
 // The slope pull: the ground normal's x and z times this.
@@ -253,7 +255,9 @@ void Player::MoveControlled(float step) {
     // The floors touched in this frame's sub-steps set these for the next frame.
     control = 1.0f;
     friction = kFriction;
-    const auto count = 1 + static_cast<std::int32_t>(Length(move) / kSubStepLength);
+    // A velocity made of data numbers may be beyond reason (or not a number): the steps are then
+    // held to what crosses the largest level.
+    const std::int32_t count = 1 + std::min(TruncateToInt32(Length(move) / kSubStepLength), kMostSubSteps);
     Vec3 subStep = Scale(move, 1.0f / static_cast<float>(count));
     const float halfX =
         data != nullptr ? static_cast<float>(static_cast<std::uint32_t>(data->sizeX) / 2u) : 0.0f;
@@ -285,7 +289,7 @@ void Player::UpdateFacing() {
     while (degrees > 360.0f) {
         degrees -= 360.0f;
     }
-    facingFrame = static_cast<std::int32_t>(degrees / kFacingStep);
+    facingFrame = TruncateToInt32(degrees / kFacingStep);
     ShowFacing();
     if (mainSprite != nullptr) {
         mainSprite->SetFrame(facingFrame);
@@ -375,7 +379,7 @@ void Player::TakeDamage(float amount) {
         SetState(kPlayerHit);
         return;
     }
-    lives -= 1;
+    lives = SaturatingAdd(lives, -1);
     dead = true;
     if (lives > 0) {
         KillAfter(kReviveDelay);
@@ -482,8 +486,10 @@ void Player::BuildHudSprite() {
     sprite->depthBatch = 0;
     sprite->ownTransform = 1;
     sprite->ownTransformMatrix =
-        renderengine::render::Translation({static_cast<float>(hud->screenX - sprite->frameWidth / 2),
-                                           static_cast<float>(hud->screenY - sprite->frameHeight / 2), 0.0f});
+        // In 64 bits: the screen point comes from objects.xml and may be anywhere in int32.
+        renderengine::render::Translation(
+            {static_cast<float>(static_cast<std::int64_t>(hud->screenX) - sprite->frameWidth / 2),
+             static_cast<float>(static_cast<std::int64_t>(hud->screenY) - sprite->frameHeight / 2), 0.0f});
     hudSprite = sprite;
 }
 
@@ -555,7 +561,7 @@ void Player::AddHealth(std::int32_t amount) {
 }
 
 void Player::AddLife() {
-    lives += 1;
+    lives = SaturatingAdd(lives, 1);
     ShowExtraLifeOnHud();
 }
 
@@ -563,10 +569,7 @@ void Player::AddScore(std::int32_t points) {
     const std::int32_t step = data != nullptr ? data->lifePoints : 0;
     const std::int32_t before = score;
     // Held within int32: data with huge points must not overflow the score.
-    score = static_cast<std::int32_t>(
-        std::clamp(static_cast<std::int64_t>(score) + points,
-                   static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::min()),
-                   static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max())));
+    score = SaturatingAdd(score, points);
     if (step <= 0) {
         return;
     }

@@ -4,6 +4,7 @@
 #include "core/trace.h"
 #include "core/xml_attr.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace game::ingame::objects {
@@ -119,6 +120,13 @@ RendererLine ReadRendererLine(const XmlNodeRef& node) {
     ReadVec3(node, "startx", "starty", "startz", line.start);
     ReadVec3(node, "endx", "endy", "endz", line.end);
     line.segment = node.GetIntAttribute("segment", 1);
+    if (line.segment < 1 || line.segment > RendererLine::kMostSegments) {
+        // Every piece is a point made each frame: a count beyond reason would take the memory.
+        const std::int32_t kept = std::clamp(line.segment, 1, RendererLine::kMostSegments);
+        core::debug::TraceError("objects.xml: line segment %d outside 1..%d; %d taken\n", line.segment,
+                                RendererLine::kMostSegments, kept);
+        line.segment = kept;
+    }
     line.rotation = ReadRadians(node);
     ReadVec3(node, "offsetX", "offsetY", "offsetZ", line.offset);
     ReadFloat(node, "amplitude", line.amplitude);

@@ -105,6 +105,8 @@ struct RendererLine {
     std::int32_t type = 0;
     Vec3 start;
     Vec3 end;
+    // Pieces the line is cut into: 1..kMostSegments (a number outside is brought in, traced).
+    static constexpr std::int32_t kMostSegments = 1024;
     std::int32_t segment = 1;
     // Radians.
     Vec3 rotation;

@@ -132,13 +132,21 @@ TEST(GameProcess, OpensItsWindowAndEndsWithZeroWhenClosed) {
 }
 
 // Starts `game` in `folder`, waits for its window, asks it to end and returns its exit code (-1
-// when it did not end, -2 when its window never opened).
-int RunUntilItsWindowOpens(const std::string& game, const std::filesystem::path& folder) {
+// when it did not end, -2 when its window never opened). With `errors`, the game's standard error
+// goes into that file.
+int RunUntilItsWindowOpens(const std::string& game, const std::filesystem::path& folder,
+                           const std::filesystem::path& errors = {}) {
     const pid_t child = fork();
     if (child < 0) {
         return -1;
     }
     if (child == 0) {
+        if (!errors.empty()) {
+            const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0 || dup2(fd, 2) < 0) {
+                _exit(126);
+            }
+        }
         if (chdir(folder.c_str()) == 0) {
             execl(game.c_str(), "kestrabol", static_cast<char*>(nullptr));
         }
@@ -204,6 +212,47 @@ TEST(GameProcess, ReadsAndWritesItsOptionsBesideItself) {
     EXPECT_EQ(RunUntilItsWindowOpens(game.string(), folder), 0);
     EXPECT_EQ(FileBytes(folder / "options.bin"), changed);
     EXPECT_FALSE(std::filesystem::exists(folder / "options.bin.tmp"));
+    std::filesystem::remove_all(folder);
+}
+
+std::string FileText(const std::filesystem::path& path) {
+    const std::vector<char> bytes = FileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// What costs the player something is said on standard error and in "trace.log" without any set-up:
+// a copy of the game without its "menu.xml" and with folders where its saves write their temporary
+// files starts to a screen without pages and cannot save its profiles and options at the end.
+// Both are told, and the old files are not touched.
+TEST(GameProcess, ErrorsThatCostThePlayerSomethingAreToldByDefault) {
+    const char* display = std::getenv("DISPLAY");
+    const char* bin = std::getenv("KB_BIN_DIR");
+    if (display == nullptr || *display == '\0' || bin == nullptr) {
+        GTEST_SKIP() << "needs a display and KB_BIN_DIR";
+    }
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("kb_errors_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "options.bin.tmp");
+    std::filesystem::create_directories(folder / "profile.bin.tmp");
+    const std::filesystem::path game = folder / "kestrabol";
+    std::filesystem::copy_file(std::string(bin) + "/kestrabol", game);
+    const std::vector<char> options{10, 0, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0};
+    if (FILE* f = std::fopen((folder / "options.bin").c_str(), "wb"); f != nullptr) {
+        std::fwrite(options.data(), 1, options.size(), f);
+        std::fclose(f);
+    }
+
+    EXPECT_EQ(RunUntilItsWindowOpens(game.string(), folder, folder / "stderr.txt"), 0);
+    const std::string errors = FileText(folder / "stderr.txt");
+    const std::string trace = FileText(folder / "trace.log");
+    for (const char* told : {"menu.xml: can't read the file", "options.bin.tmp (Is a directory)",
+                             "profile.bin.tmp (Is a directory)"}) {
+        EXPECT_NE(errors.find(told), std::string::npos) << told << " on standard error:\n" << errors;
+        EXPECT_NE(trace.find(told), std::string::npos) << told << " in trace.log:\n" << trace;
+    }
+    EXPECT_EQ(FileBytes(folder / "options.bin"), options);
+    EXPECT_FALSE(std::filesystem::exists(folder / "profile.bin"));
     std::filesystem::remove_all(folder);
 }
 

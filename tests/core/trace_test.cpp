@@ -307,6 +307,45 @@ TEST_F(TraceFiles, TraceErrorReachesTheLogOnceSwitchedOn) {
     EXPECT_EQ(Read("trace.log"), "lost sample 7\n");
 }
 
+TEST_F(TraceFiles, ErrorReportsGoToTheLogAndToStandardErrorOnceTheGameAsks) {
+    struct Case {
+        const char* id;
+        int level;
+        const char* text;
+        bool logged; // in trace.log
+        bool echoed; // on standard error
+    };
+    const Case cases[] = {
+        {"#err", kTraceLevelError, "save failed\n", true, true},
+        {"#err", kTraceLevelNormal, "an error's own note\n", true, false},
+        {".\\Level.cpp", kTraceLevelNormal, "Loading\n", false, false},
+        {"#sys", kTraceLevelSystem, "help\n", false, false},
+    };
+    for (const bool asked : {false, true}) {
+        // The program's own trace, as the game's start-up leaves it.
+        if (asked) {
+            EnableErrorReports();
+        }
+        testing::internal::CaptureStderr();
+        for (const Case& c : cases) {
+            if (IsTraceEnabled(c.id)) {
+                TraceBegin(c.id, c.level)
+                    << stream::NewPrintFormatter(nullptr, 0) << "%s" << c.text << stream::End;
+            }
+        }
+        const std::string echoed = testing::internal::GetCapturedStderr();
+        CloseTraceOutputs();
+        const std::string logged = Read("trace.log");
+        for (const Case& c : cases) {
+            EXPECT_EQ(logged.find(c.text) != std::string::npos, asked && c.logged) << c.text;
+            EXPECT_EQ(echoed.find(c.text) != std::string::npos, asked && c.echoed) << c.text;
+        }
+        std::filesystem::remove(m_folder / "trace.log");
+    }
+    AddTracePattern(kTraceIdError, false, 0);
+    Trace::Instance().SetErrorEcho(false);
+}
+
 TEST_F(TraceFiles, CrashReportsAndExitsWith666) {
     CloseTraceOutputs(); // the child must not inherit open trace files
     const std::string message(600, 'm');

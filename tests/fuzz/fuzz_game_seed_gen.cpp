@@ -1,6 +1,7 @@
 // Writes the seed corpora of the game's reader fuzzers: saved files made from the game's own
-// records (whole, short and damaged), small levels and objects files that touch every element
-// and keyword, and copies of the demo game's "levels.xml" and "objects.xml".
+// records (whole, short, damaged, and with counts at the ends of their range), small levels and
+// objects files that touch every element and keyword and give numbers at the ends of theirs, and
+// copies of the demo game's "levels.xml" and "objects.xml".
 //
 //   fuzz_game_seed_gen SAVES_DIR LEVELS_DIR OBJECTS_DIR DEMO_LEVELS_XML DEMO_OBJECTS_XML
 
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 namespace {
@@ -71,6 +73,58 @@ const char* const kObjects = R"(<objects>
   <object editorID="1" name="Again"/>
 </objects>)";
 
+// Numbers at the ends of what their readers take: prices, bonus, times and points.
+const char* const kLevelsExtremes = R"(<levels>
+  <game name="g"><highscore><entry name="Top" points="2147483647"/><entry name="Low" points="-2147483648"/>
+    <entry name="Past" points="99999999999"/></highscore></game>
+  <level editorID="Level001" price="2147483648" bonus="2147483647" tim="-1" startFigur="dan">
+    <terrain><groundTex asset="4-0-0-0"/></terrain><mission goal="timeLimit" time="1e300"/></level>
+  <level editorID="Level002" price="-2147483649"><terrain><groundTex asset="5-0-0-0"/></terrain>
+    <mission goal="timeLimit" time="-1e300" complete="game"/></level>
+  <level editorID="Level003" price="2147483647" bonus="-1"><terrain><groundTex asset="6-0-0-0"/></terrain>
+    <mission goal="completeCrates" time="nan"/></level>
+</levels>)";
+
+// An objects file whose numbers sit at the ends of their range: sizes, health, damage, speeds,
+// lives, points, times, renderer sheets and colours.
+const char* const kObjectsExtremes = R"(<objects>
+  <player sizeX="2147483647" sizeY="1" maxHealth="3e38" damage="1e300" initLifes="-2147483648"
+          lifePoints="1" speedFactorX="1e30" speedFactorY="-1e30">
+    <renderer name="animatedSprite" type="normal" texSplittX="2147483647" texSplittY="2147483647">
+      <shape type="2" shotSpeed="1e38" shotX="1e30"><anim name="move" texSplittX="65536"/></shape>
+    </renderer>
+    <logic name="player"><shape type="2" neutral="boost"/></logic>
+  </player>
+  <object editorID="3" name="Coin" sizeX="2147483647" sizeY="2147483647" maxHealth="1e38" damage="-1e38">
+    <objdata><shape type="0" collAction="destroy" points="2147483647" health="2147483647"
+                    maxHealth="-2147483648" damage="2147483647" bounceFc="1e30" moveSpeed="1e38"
+                    respawnTime="-1e30" deadTime="1e38"/></objdata>
+    <renderer name="quad3d_textrans"><quad type="0" minx="-1e30" maxx="1e30" texmoveU="1e30"/></renderer>
+  </object>
+  <object editorID="4" name="ExtraLife" sizeX="0" sizeY="0">
+    <objdata><shape type="0" collAction="destroy" points="-2147483648" health="-2147483648"/></objdata>
+  </object>
+  <object editorID="9" name="Boost" sizeX="64" sizeY="64">
+    <objdata><shape type="0" collAction="boost" collActionShot="destroy"/></objdata>
+    <logic name="boost"><shape speedAdd="1e38" speedSet="-1e38" speedAngle="1e30"/></logic>
+  </object>
+  <object editorID="11" name="Bumper" sizeX="32" sizeY="32">
+    <objdata><shape type="0" collAction="bumper" bounceFc="-1e38" points="2147483647" health="2147483647"/></objdata>
+  </object>
+  <object editorID="6" name="Special" sizeX="16" sizeY="16">
+    <objdata><shape type="0" collAction="destroy"/></objdata>
+    <logic name="special"><shape specialfor="2" duration="1e38" feigndead="1e38"/></logic>
+  </object>
+  <object editorID="7" name="Ice" sizeX="32" sizeY="32">
+    <objdata><shape type="0" collAction="slippery"/></objdata>
+    <logic name="floorchange"><shape type="0" friction="-1e38" control="1e38"/></logic>
+  </object>
+  <object editorID="32" name="Enemy" sizeX="32" sizeY="32" maxHealth="1e38" damage="1e38">
+    <objdata><shape type="0" collAction="violence" moveSpeed="1e38" respawnTime="0" deadTime="-1"/></objdata>
+    <renderer name="line3d_electric"><line segment="2147483647" width="-2147483648" a="-1" amplitude="1e38"/></renderer>
+  </object>
+</objects>)";
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -98,9 +152,27 @@ int main(int argc, char** argv) {
     table.Insert(5000, u"Wren", "");
     table.Insert(100, u"Pip", "");
     ok &= Write(saves + "/highscores.bin", table.names, HighscoreTable::kImageSize);
+    ok &= Write(saves + "/highscores-short.bin", table.names, HighscoreTable::kImageSize - 1);
+
+    // Counts at the ends of their range in every slot.
+    ProfileStore extremes;
+    for (int slot = 0; slot < ProfileStore::kSlotCount; ++slot) {
+        extremes.SetName(slot, u"Max", "");
+        ProfileSlot& s = extremes.slots[slot];
+        const bool top = slot % 2 == 0;
+        s.coins = top ? std::numeric_limits<std::int32_t>::max() : std::numeric_limits<std::int32_t>::min();
+        s.score = s.coins;
+        s.lives = s.coins;
+        s.highestLevel = std::numeric_limits<std::int32_t>::max();
+        s.currentLevel = std::numeric_limits<std::int32_t>::max();
+        s.energy = top ? 3.0e38f : -3.0e38f;
+    }
+    ok &= Write(saves + "/profile-extremes.bin", &extremes, sizeof extremes);
 
     ok &= WriteText(levels + "/levels-small.xml", kLevels);
     ok &= WriteText(objects + "/objects-small.xml", kObjects);
+    ok &= WriteText(levels + "/levels-extremes.xml", kLevelsExtremes);
+    ok &= WriteText(objects + "/objects-extremes.xml", kObjectsExtremes);
     std::error_code ec;
     const auto overwrite = std::filesystem::copy_options::overwrite_existing;
     ok &= std::filesystem::copy_file(argv[4], levels + "/levels-demo.xml", overwrite, ec);

@@ -282,26 +282,32 @@ TEST_F(SavedFiles, ShortAndDamagedProfilesLoadSafely) {
         EXPECT_EQ(slot.currentLevel, 0);
         EXPECT_EQ(slot.energy, 0.0f);
     }
+
+    // Level indices far beyond any level list are held where counting on from them cannot overflow.
+    Bytes far(328, 0);
+    PutLe32(far, 8 + 40, 0x7FFFFFFFu);
+    PutLe32(far, 8 + 44, 0x7FFFFFFEu);
+    gametest::WriteBytes(Path("far.bin"), far);
+    ProfileStore farStore;
+    EXPECT_EQ(farStore.Load(Path("far.bin")), 0);
+    EXPECT_EQ(farStore.slots[0].highestLevel, ProfileSlot::kLevelIndexLimit);
+    EXPECT_EQ(farStore.slots[0].currentLevel, ProfileSlot::kLevelIndexLimit);
 }
 
-TEST_F(SavedFiles, ShortOrMissingHighscoresGiveTheDefaultsOfTheGameRecord) {
+TEST_F(SavedFiles, MissingHighscoresGiveTheDefaultsOfTheGameRecord) {
     GameRecord game;
     for (int i = 0; i < 12; ++i) {
         game.entries.push_back(
             {i == 0 ? "A name much longer than nineteen units" : "N\xc3\xa9" + std::to_string(i), 1000 - i});
     }
-    for (const std::size_t size : {std::size_t{0}, std::size_t{100}, std::size_t{439}}) {
-        gametest::WriteBytes(Path("highscores.bin"), Bytes(size, 0x41));
-        HighscoreTable table;
-        EXPECT_FALSE(table.Load(Path("highscores.bin"))) << size;
-        EXPECT_EQ(table.loaded, 0);
-        EXPECT_EQ(table.points[0], 0) << "nothing of a short file is kept";
-        table.SetDefaults(&game);
-        EXPECT_EQ(table.loaded, 1);
-        EXPECT_EQ(table.Name(0), u"A name much longer ");
-        EXPECT_EQ(table.Name(1), u"N\u00e91");
-        EXPECT_EQ(table.points[9], 991);
-    }
+    HighscoreTable table;
+    EXPECT_FALSE(table.Load(Path("highscores.bin")));
+    EXPECT_EQ(table.loaded, 0);
+    table.SetDefaults(&game);
+    EXPECT_EQ(table.loaded, 1);
+    EXPECT_EQ(table.Name(0), u"A name much longer ");
+    EXPECT_EQ(table.Name(1), u"N\u00e91");
+    EXPECT_EQ(table.points[9], 991);
     HighscoreTable empty;
     empty.SetDefaults(nullptr);
     EXPECT_EQ(empty.loaded, 1);
@@ -310,12 +316,122 @@ TEST_F(SavedFiles, ShortOrMissingHighscoresGiveTheDefaultsOfTheGameRecord) {
     // A longer file gives its first 440 bytes; names are terminated within their 20 units.
     Bytes longer(441, 0x41);
     gametest::WriteBytes(Path("long.bin"), longer);
-    HighscoreTable table;
     EXPECT_TRUE(table.Load(Path("long.bin")));
     EXPECT_EQ(table.Name(3), std::u16string(19, u'\x4141'));
     EXPECT_EQ(table.points[9], 0x41414141);
     EXPECT_TRUE(table.Insert(0x7FFFFFFF, table.Name(3), Path("long.bin")));
     EXPECT_EQ(table.Name(0), std::u16string(19, u'\x4141'));
+}
+
+TEST_F(SavedFiles, AShortHighscoresFileGivesWhatItHolds) {
+    // A whole table: names "Na" .. "Nj", points 1000 - i.
+    Bytes whole(440, 0);
+    for (int i = 0; i < 10; ++i) {
+        PutName(whole, 40 * static_cast<std::size_t>(i),
+                std::u16string(u"N") + static_cast<char16_t>(u'a' + i));
+        PutLe32(whole, 400 + 4 * static_cast<std::size_t>(i), static_cast<std::uint32_t>(1000 - i));
+    }
+    struct Case {
+        std::size_t size;
+        int names;  // entries whose name is there
+        int points; // entries whose points are there
+    };
+    const Case cases[] = {
+        {439, 10, 9}, {437, 10, 9}, {436, 10, 9}, {402, 10, 0}, {400, 10, 0},
+        {399, 9, 0},  {100, 2, 0},  {40, 1, 0},   {2, 0, 0},    {0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        gametest::WriteBytes(Path("highscores.bin"),
+                             Bytes(whole.begin(), whole.begin() + static_cast<long>(c.size)));
+        HighscoreTable table;
+        table.points[5] = 77; // nothing of the table before stays
+        EXPECT_TRUE(table.Load(Path("highscores.bin"))) << c.size;
+        EXPECT_EQ(table.loaded, 1) << c.size;
+        for (int i = 0; i < 10; ++i) {
+            const std::u16string name = std::u16string(u"N") + static_cast<char16_t>(u'a' + i);
+            EXPECT_EQ(table.Name(i), i < c.names ? name : u"") << c.size << " entry " << i;
+            EXPECT_EQ(table.points[i], i < c.points ? 1000 - i : 0) << c.size << " entry " << i;
+        }
+    }
+}
+
+TEST_F(SavedFiles, AFileNotTakenAsItIsIsKeptBeforeItIsSavedOver) {
+    Bytes profileValues(328, 0);
+    PutLe32(profileValues, 4, 9); // a current slot out of range
+    Bytes optionsValues{0x2C, 1, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0};
+    Bytes scoresNames(440, 0x41);
+    struct Case {
+        const char* what;
+        const char* name;
+        Bytes file;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"profile cut short", "profile.bin", Bytes(100, 0), true},
+        {"profile too long", "profile.bin", Bytes(329, 0), true},
+        {"profile with values out of range", "profile.bin", profileValues, true},
+        {"profile as written", "profile.bin", Bytes(328, 0), false},
+        {"options of 13 bytes", "options.bin", Bytes(13, 1), true},
+        {"options with a volume out of range", "options.bin", optionsValues, true},
+        {"options as written", "options.bin", Bytes(12, 0), false},
+        {"highscores cut by a byte", "highscores.bin", Bytes(439, 0), true},
+        {"highscores with names without an end", "highscores.bin", scoresNames, true},
+        {"highscores as written", "highscores.bin", Bytes(440, 0), false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = Path(c.name);
+        gametest::WriteBytes(path, c.file);
+        const std::string name = c.name;
+        ProfileStore store;
+        Options options;
+        HighscoreTable table;
+        if (name == "profile.bin") {
+            store.Load(path);
+            store.currentSlot = 2;
+            ASSERT_TRUE(store.Save(path)) << c.what;
+            ASSERT_TRUE(store.Save(path)) << c.what << ": again";
+        } else if (name == "options.bin") {
+            options.Load(path);
+            options.effectsVolume = 7;
+            ASSERT_TRUE(options.Save(path)) << c.what;
+            ASSERT_TRUE(options.Save(path)) << c.what << ": again";
+        } else {
+            table.Load(path);
+            ASSERT_TRUE(table.Insert(5, u"New", path)) << c.what;
+            ASSERT_TRUE(table.Insert(6, u"New", path)) << c.what << ": again";
+        }
+        EXPECT_EQ(std::filesystem::exists(path + ".damaged"), c.kept) << c.what;
+        if (c.kept) {
+            EXPECT_EQ(gametest::ReadBytes(path + ".damaged"), c.file) << c.what;
+            EXPECT_NE(folder_.TraceText().find("the old " + name + " is kept as " + name + ".damaged"),
+                      std::string::npos)
+                << c.what;
+        }
+        EXPECT_FALSE(std::filesystem::exists(path + ".damaged2")) << c.what << ": one copy for one file";
+        EXPECT_NE(gametest::ReadBytes(path), c.file) << c.what << ": saved over";
+        std::filesystem::remove(path);
+        std::filesystem::remove(path + ".damaged");
+    }
+
+    // An earlier copy is never replaced: the next one takes the next name.
+    gametest::WriteBytes(Path("options.bin"), Bytes(3, 1));
+    gametest::WriteBytes(Path("options.bin.damaged"), Bytes(5, 2));
+    Options options;
+    options.Load(Path("options.bin"));
+    ASSERT_TRUE(options.Save(Path("options.bin")));
+    EXPECT_EQ(gametest::ReadBytes(Path("options.bin.damaged")), Bytes(5, 2));
+    EXPECT_EQ(gametest::ReadBytes(Path("options.bin.damaged2")), Bytes(3, 1));
+
+    // What cannot be kept is not saved over: a folder in the file's place.
+    std::filesystem::create_directory(Path("highscores.bin"));
+    HighscoreTable table;
+    table.Load(Path("highscores.bin"));
+    const std::uint32_t failed = FailedSaveCount();
+    EXPECT_FALSE(table.Insert(5, u"New", Path("highscores.bin")));
+    EXPECT_EQ(FailedSaveCount(), failed + 1);
+    EXPECT_EQ(LastFailedSaveName(), "highscores.bin");
+    EXPECT_TRUE(std::filesystem::is_directory(Path("highscores.bin")));
+    EXPECT_NE(folder_.TraceText().find("nothing saved over it"), std::string::npos);
 }
 
 TEST_F(SavedFiles, ASaveCutBeforeItsRenameLeavesTheOldFileWhole) {
