@@ -59,9 +59,22 @@ protected:
         }
     }
 
+    // The built demo level `name` with its record from the built levels.xml (the level keeps the
+    // record, so the database lives as long as the fixture).
+    void BuildDemoLevel(const char* name) {
+        ASSERT_TRUE(demoLevels.Load((bin + "/levels.xml").c_str()));
+        const LevelRecord* record = demoLevels.FindOrNull(core::Crc32String(name));
+        ASSERT_NE(record, nullptr);
+        LevelFile file;
+        std::string error;
+        ASSERT_TRUE(ReadLevelFile(bin + "/levels/" + name + ".lvl", file, error)) << error;
+        level.reset(Level::Build(name, file, record, rig->device, (bin + "/objects.xml").c_str()));
+    }
+
     std::string bin;
     gametest::TempFolder folder;
     std::unique_ptr<gametest::TestDevice> rig;
+    LevelDatabase demoLevels;
     std::unique_ptr<Level> level;
 };
 
@@ -207,14 +220,7 @@ TEST_F(PlayPixels, CraftAndEnemyFaceTheWayTheyMove) {
 }
 
 TEST_F(PlayPixels, ADemoLevelInTheMiddleOfPlay) {
-    LevelDatabase levels;
-    ASSERT_TRUE(levels.Load((bin + "/levels.xml").c_str()));
-    const LevelRecord* record = levels.FindOrNull(core::Crc32String("Level005"));
-    ASSERT_NE(record, nullptr);
-    LevelFile file;
-    std::string error;
-    ASSERT_TRUE(ReadLevelFile(bin + "/levels/Level005.lvl", file, error)) << error;
-    level.reset(Level::Build("Level005", file, record, rig->device, (bin + "/objects.xml").c_str()));
+    ASSERT_NO_FATAL_FAILURE(BuildDemoLevel("Level005"));
     Player& craft = *level->player;
     // Two seconds of play: the craft heads west below the reef rocks, firing now and then; the
     // walker comes out of its spawn point behind it.
@@ -274,14 +280,7 @@ TEST_F(PlayPixels, ADemoLevelInTheMiddleOfPlay) {
 }
 
 TEST_F(PlayPixels, TheCraftShowsThroughWhatStandsInFrontOfIt) {
-    LevelDatabase levels;
-    ASSERT_TRUE(levels.Load((bin + "/levels.xml").c_str()));
-    const LevelRecord* record = levels.FindOrNull(core::Crc32String("Level005"));
-    ASSERT_NE(record, nullptr);
-    LevelFile file;
-    std::string error;
-    ASSERT_TRUE(ReadLevelFile(bin + "/levels/Level005.lvl", file, error)) << error;
-    level.reset(Level::Build("Level005", file, record, rig->device, (bin + "/objects.xml").c_str()));
+    ASSERT_NO_FATAL_FAILURE(BuildDemoLevel("Level005"));
     level->Update(true, 0.0);
     Player& craft = *level->player;
     // The pixels that the craft (heading along +x+z) changes round its place on screen.
