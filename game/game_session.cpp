@@ -366,7 +366,7 @@ void GameSession::UpdateSaveFailedNotice(double dt) {
     if (manager_ == nullptr) {
         return;
     }
-    const std::uint32_t id = core::Crc32String(kSaveFailedMenu);
+    static const std::uint32_t id = core::Crc32String(kSaveFailedMenu);
     menusystem::CMenu* notice = manager_->FindMenu(id);
     if (outerMenu_ == nullptr) {
         // The in-game pages have no place for it: a new one waits for the front end, one shown

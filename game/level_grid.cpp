@@ -44,7 +44,7 @@ void SortOpenList(std::vector<GridCell*>& list) {
 }
 
 std::int32_t CellOf(float coordinate) {
-    return TruncateToInt32(coordinate * 0.03125f);
+    return core::TruncateToInt(coordinate * 0.03125f);
 }
 
 } // namespace

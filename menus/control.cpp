@@ -7,7 +7,6 @@
 #include "platform/win/input.h"
 #include "platform/win/rect.h"
 
-#include <limits>
 #include <new>
 
 namespace menusystem {
@@ -24,16 +23,6 @@ std::int32_t ClampedSum(std::int64_t a, std::int64_t b) {
 }
 
 } // namespace
-
-std::int32_t ClampToInt(std::int64_t value) {
-    if (value > std::numeric_limits<std::int32_t>::max()) {
-        return std::numeric_limits<std::int32_t>::max();
-    }
-    if (value < std::numeric_limits<std::int32_t>::min()) {
-        return std::numeric_limits<std::int32_t>::min();
-    }
-    return static_cast<std::int32_t>(value);
-}
 
 CControl* FocusedControl() {
     return g_focusedControl;

@@ -6,6 +6,7 @@
 //
 // One control of the whole program holds the keyboard focus at a time (FocusedControl).
 
+#include "core/int_range.h"
 #include "menus/element.h"
 #include "menus/transition_effect.h"
 #include "platform/sys/wintypes.h"
@@ -127,8 +128,7 @@ void SetFocusedControl(CControl* control);
 
 // x, y, x + width, y + height without overflowing.
 RECT MakeRect(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
-// The value held in the int range.
-std::int32_t ClampToInt(std::int64_t value);
+using core::ClampToInt;
 // The rectangle moved by dx, dy, its edges held in the int range.
 RECT MovedRect(const RECT& rect, std::int64_t dx, std::int64_t dy);
 

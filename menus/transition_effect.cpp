@@ -1,7 +1,6 @@
 #include "menus/transition_effect.h"
 
 #include <cmath>
-#include <limits>
 
 namespace menusystem {
 
@@ -44,19 +43,6 @@ std::unique_ptr<TransitionEffect> MakeTransitionEffect(const std::string& keywor
         return std::make_unique<MoveEffect>(kMenuMoveAngle);
     }
     return nullptr;
-}
-
-std::int32_t TruncateToInt(double value) {
-    if (std::isnan(value)) {
-        return 0;
-    }
-    if (value >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
-        return std::numeric_limits<std::int32_t>::max();
-    }
-    if (value <= static_cast<double>(std::numeric_limits<std::int32_t>::min())) {
-        return std::numeric_limits<std::int32_t>::min();
-    }
-    return static_cast<std::int32_t>(value);
 }
 
 } // namespace menusystem

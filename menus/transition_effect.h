@@ -4,6 +4,8 @@
 // out-effect over the 0.25 s of a transition. Buttons read the offset and the scale, the menu
 // background reads the alpha.
 
+#include "core/int_range.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -69,8 +71,6 @@ constexpr float kMenuMoveAngle = 180.0f;
 std::unique_ptr<TransitionEffect> MakeTransitionEffect(const std::string& keyword, bool incoming,
                                                        bool forButton);
 
-// Truncation toward zero into the int range (NaN gives 0), so that no value from a data file
-// can make a float-to-int conversion undefined.
-std::int32_t TruncateToInt(double value);
+using core::TruncateToInt;
 
 } // namespace menusystem

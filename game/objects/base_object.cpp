@@ -338,19 +338,19 @@ void BaseObject::SetFootprint(float width, float depth) {
 }
 
 std::int32_t BaseObject::GetTileMinX() const {
-    return TruncateToInt32((position.x + footprint[0] + 2.0f) / 32.0f);
+    return core::TruncateToInt((position.x + footprint[0] + 2.0f) / 32.0f);
 }
 
 std::int32_t BaseObject::GetTileMaxX() const {
-    return TruncateToInt32((position.x + footprint[2] - 2.0f) / 32.0f);
+    return core::TruncateToInt((position.x + footprint[2] - 2.0f) / 32.0f);
 }
 
 std::int32_t BaseObject::GetTileMinZ() const {
-    return TruncateToInt32((position.z + footprint[1] + 2.0f) / 32.0f);
+    return core::TruncateToInt((position.z + footprint[1] + 2.0f) / 32.0f);
 }
 
 std::int32_t BaseObject::GetTileMaxZ() const {
-    return TruncateToInt32((position.z + footprint[3] - 2.0f) / 32.0f);
+    return core::TruncateToInt((position.z + footprint[3] - 2.0f) / 32.0f);
 }
 
 bool BaseObject::IsOutsideFrustum(const renderengine::render::Plane planes[6]) const {
@@ -480,7 +480,7 @@ void BaseObject::BuildShadowSprite(const std::string& name) {
 bool BaseObject::SetAlpha(float t) {
     if (mainSprite != nullptr) {
         // t comes from timers that data numbers set; beyond int32 it is held at the end.
-        const auto alpha = static_cast<std::uint32_t>(TruncateToInt32(t * 255.0f)) & 0xFFu;
+        const auto alpha = static_cast<std::uint32_t>(core::TruncateToInt(t * 255.0f)) & 0xFFu;
         mainSprite->colour = (mainSprite->colour & 0x00FFFFFFu) | (alpha << 24);
         if (shadowSprite != nullptr) {
             shadowSprite->colour = (shadowSprite->colour & 0x00FFFFFFu) | (alpha << 24);

@@ -192,7 +192,7 @@ void DekoObject::Update(double dt) {
     }
     if (!guided) {
         // Held to what crosses the largest level: the velocity may come from data numbers.
-        const std::int32_t count = 1 + std::min(TruncateToInt32(Length(move) / 8.0f), kMostSubSteps);
+        const std::int32_t count = 1 + std::min(core::TruncateToInt(Length(move) / 8.0f), kMostSubSteps);
         const Vec3 sub = Scale(move, 1.0f / static_cast<float>(count));
         for (std::int32_t i = 0; i < count; ++i) {
             const Vec3 probe = Add(position, sub);

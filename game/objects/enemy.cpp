@@ -29,7 +29,7 @@ constexpr float kDeathClockCycle = 480.0f;
 constexpr float kDeathClockToFrame = 0.033333f;
 
 std::int32_t CellOf(float coordinate) {
-    return TruncateToInt32(coordinate / 32.0f);
+    return core::TruncateToInt(coordinate / 32.0f);
 }
 
 } // namespace

@@ -257,7 +257,8 @@ void Player::MoveControlled(float step) {
     friction = kFriction;
     // A velocity made of data numbers may be beyond reason (or not a number): the steps are then
     // held to what crosses the largest level.
-    const std::int32_t count = 1 + std::min(TruncateToInt32(Length(move) / kSubStepLength), kMostSubSteps);
+    const std::int32_t count =
+        1 + std::min(core::TruncateToInt(Length(move) / kSubStepLength), kMostSubSteps);
     Vec3 subStep = Scale(move, 1.0f / static_cast<float>(count));
     const float halfX =
         data != nullptr ? static_cast<float>(static_cast<std::uint32_t>(data->sizeX) / 2u) : 0.0f;
@@ -289,7 +290,7 @@ void Player::UpdateFacing() {
     while (degrees > 360.0f) {
         degrees -= 360.0f;
     }
-    facingFrame = TruncateToInt32(degrees / kFacingStep);
+    facingFrame = core::TruncateToInt(degrees / kFacingStep);
     ShowFacing();
     if (mainSprite != nullptr) {
         mainSprite->SetFrame(facingFrame);

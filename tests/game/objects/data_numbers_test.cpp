@@ -42,7 +42,7 @@ TEST(DataNumbers, FloatsBecomeInt32HeldAtTheEnds) {
         {NAN, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(TruncateToInt32(c.value), c.want) << c.value;
+        EXPECT_EQ(core::TruncateToInt(c.value), c.want) << c.value;
     }
     EXPECT_EQ(SaturatingAdd(kMost, 1), kMost);
     EXPECT_EQ(SaturatingAdd(kLeast, -1), kLeast);
