@@ -27,7 +27,10 @@ fi
 
 # No sound card here: OpenAL Soft renders into nothing unless a test asks for its wave writer.
 export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+# intercept_tls_get_addr=0: the sanitizer runtime of clang 14 can take a thread-local block of a
+# loaded library (the GL driver's) for an old glibc layout and read a length from before it; the
+# leak check at exit then dies with "Tracer caught signal 11" now and then, after the test passed.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 jobs=${KB_JOBS:-$(nproc)}
