@@ -8,6 +8,7 @@
 #include "core/debug_command.h"
 #include "core/filesys.h"
 #include "core/trace.h"
+#include "core/xml_errors.h"
 #include "core/xml_input.h"
 #include "game/game_session.h"
 #include "game/options.h"
@@ -208,6 +209,7 @@ bool ToggleFullscreen() {
 int WinMain(HINSTANCE instance, HINSTANCE, char*, int) {
     // Errors that cost the player something reach standard error and "trace.log".
     core::debug::EnableErrorReports();
+    core::RouteXmlErrorsToTrace();
     // The splash picks its picture at random, so the generator is seeded before it.
     platform::srand(GetTickCount());
     SplashCreate(instance);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 
 namespace core {
@@ -33,6 +34,20 @@ inline std::int32_t TruncateToInt(double value) {
         return std::numeric_limits<std::int32_t>::min();
     }
     return static_cast<std::int32_t>(value);
+}
+
+// The decimal number at the start of `text` as atoi finds it (leading white space, a sign, then
+// digits up to the first other character; 0 when there are none), but read whole: a number
+// beyond the int range is held at its nearer end instead of wrapping. `beyond`, when given, tells
+// whether it was.
+inline std::int32_t ReadIntText(const char* text, bool* beyond = nullptr) {
+    // strtoll saturates at the ends of its own range, which lie beyond the int range.
+    const long long whole = text != nullptr ? std::strtoll(text, nullptr, 10) : 0;
+    const std::int32_t held = ClampToInt(whole);
+    if (beyond != nullptr) {
+        *beyond = held != whole;
+    }
+    return held;
 }
 
 } // namespace core

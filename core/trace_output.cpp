@@ -28,6 +28,9 @@ void TraceOutput::WriteRaw(const void* text, int count) {
     if (m_file != nullptr && count >= 1) {
         std::fwrite(text, 1, static_cast<std::size_t>(count), m_file);
         m_lineEnded = static_cast<const char*>(text)[count - 1] == '\n';
+        if (m_flush) {
+            std::fflush(m_file);
+        }
     }
     if (m_echo && count >= 1) {
         std::fwrite(text, 1, static_cast<std::size_t>(count), stderr);

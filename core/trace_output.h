@@ -2,7 +2,8 @@
 // One trace channel: a narrow text stream into "trace.log" (channel 0) or "trace<n>.log"
 // (channel n). The file opens at the first write and stays open; a failed open drops that
 // write and is tried again on the next. Every write is also sent to the debug link, if any, and
-// copied to standard error while the channel echoes (an error report of the game's own).
+// copied to standard error while the channel echoes (an error report of the game's own). The
+// writes of an error report reach the file at once; the rest may wait in the file's buffer.
 
 #include "core/text_stream.h"
 
@@ -26,13 +27,15 @@ public:
     void SetIndex(std::uint32_t index) { m_index = index; }
     // Whether the writes of the current statement also go to standard error.
     void SetEcho(bool echo) { m_echo = echo; }
-    bool Echoes() const { return m_echo; }
+    // Whether the writes of the current statement are flushed to the file as they are made.
+    void SetFlush(bool flush) { m_flush = flush; }
 
 private:
     std::FILE* m_file = nullptr;
     bool m_lineEnded = true;
     std::uint32_t m_index = 0;
     bool m_echo = false;
+    bool m_flush = false;
 };
 
 } // namespace core::debug

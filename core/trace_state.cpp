@@ -110,6 +110,9 @@ stream::TextOutputBase& Trace::Begin(const char* id, int level) {
     m_current = &m_channels[m_selected];
     m_current->SetIndex(m_selected);
     m_current->SetEcho(m_errorEcho && level == 2);
+    // An error report is in the file as soon as it is on standard error, even if the game is
+    // killed before it closes its trace.
+    m_current->SetFlush(level == 2);
     return *m_current;
 }
 

@@ -1,6 +1,7 @@
 #include "core/xml_attr.h"
 
 #include "core/asset.h"
+#include "core/int_range.h"
 
 #include <cstdlib>
 #include <string>
@@ -9,7 +10,8 @@ namespace core {
 
 namespace {
 
-// Splits at ',' and '-', skipping ' ', and converts up to four tokens with atoi.
+// Splits at ',' and '-', skipping ' ', and reads up to four tokens as atoi finds a number, but
+// whole: a number beyond the int range is held at its nearer end.
 std::array<std::int32_t, 4> ParseNumberList(const char* text) {
     std::array<std::int32_t, 4> values{0, 0, 0, 0};
     if (text == nullptr) {
@@ -21,7 +23,7 @@ std::array<std::int32_t, 4> ParseNumberList(const char* text) {
         const bool atEnd = *p == 0;
         if (atEnd || *p == ',' || *p == '-') {
             if (taken < values.size()) {
-                values[taken++] = std::atoi(token.c_str());
+                values[taken++] = ReadIntText(token.c_str());
             }
             token.clear();
             if (atEnd) {

@@ -16,7 +16,8 @@ Guid ReadGuidAttribute(const XmlNodeRef& node, const char* name, int index = 0);
 Guid ParseGuidText(const char* text);
 // "a,r,g,b" (',' or '-' separate, ' ' skipped) -> 0xAARRGGBB; missing values count 0.
 std::uint32_t ParseArgbColor(const char* text);
-// Up to four integers in text order, same tokens; missing values 0.
+// Up to four integers in text order, same tokens; missing values 0. Each is read whole and held
+// in the int range.
 std::array<std::int32_t, 4> ParseIntRect(const char* text);
 
 } // namespace core

@@ -1,5 +1,8 @@
 #include "core/xml_node.h"
 
+#include "core/int_range.h"
+#include "core/trace.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -95,12 +98,20 @@ bool XmlNodeRef::GetBoolAttribute(const char* name, bool fallback, int index) co
     if (std::strcmp(text, "true") == 0 || std::strcmp(text, "yes") == 0) {
         return true;
     }
-    return std::atoi(text) != 0;
+    return ReadIntText(text) != 0;
 }
 
 int XmlNodeRef::GetIntAttribute(const char* name, int fallback, int index) const {
     const XmlNodeRef value = FindAttribute(name, index);
-    return value.IsNull() ? fallback : std::atoi(value.GetText());
+    if (value.IsNull()) {
+        return fallback;
+    }
+    bool beyond = false;
+    const std::int32_t held = ReadIntText(value.GetText(), &beyond);
+    if (beyond) {
+        debug::TraceError("xml: %s=\"%s\" is beyond the int range; using %d\n", name, value.GetText(), held);
+    }
+    return held;
 }
 
 float XmlNodeRef::GetFloatAttribute(const char* name, float fallback, int index) const {

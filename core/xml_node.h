@@ -32,9 +32,11 @@ public:
     // Element: its first child's content when that child is text, a CDATA section, a comment or a
     // processing instruction; those nodes: their own content; "" otherwise.
     const char* GetText() const;
-    // true for "true"/"yes", else atoi(value) != 0; `fallback` when absent.
+    // true for "true"/"yes", else the integer value (as GetIntAttribute reads it) != 0; `fallback`
+    // when absent.
     bool GetBoolAttribute(const char* name, bool fallback, int index = 0) const;
-    // atoi(value); `fallback` when absent.
+    // The decimal integer at the start of the value, as atoi finds it, but read whole: a number
+    // beyond the int range is held at its nearer end, with an error trace. `fallback` when absent.
     int GetIntAttribute(const char* name, int fallback, int index = 0) const;
     // strtod(value) in the C locale; `fallback` when absent.
     float GetFloatAttribute(const char* name, float fallback = 0.0f, int index = 0) const;

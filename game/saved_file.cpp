@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <set>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -55,8 +56,8 @@ bool Failed(const std::string& path) {
 }
 
 // Keeps the file at `path` under the first free name "<path>.damaged", "<path>.damaged2", ...: a
-// second name for the same data where the file system allows it, else a copy. The name kept, or
-// empty when no copy could be made.
+// second name for the same data where the file system allows it, else a copy, flushed to the disk
+// with its folder before the save goes on. The name kept, or empty when no copy could be made.
 std::string KeepCopy(const std::string& path) {
     const fs::path from = platform::NativePath(path);
     for (int n = 1; n <= kKeptCopyNames; ++n) {
@@ -69,7 +70,8 @@ std::string KeepCopy(const std::string& path) {
         fs::create_hard_link(from, to, ec);
         if (ec) {
             ec.clear();
-            if (!fs::copy_file(from, to, fs::copy_options::none, ec) || ec) {
+            if (!fs::copy_file(from, to, fs::copy_options::none, ec) || ec ||
+                !platform::FlushWrittenFileToDisk((path + suffix).c_str())) {
                 fs::remove(to, ec);
                 return {};
             }
@@ -107,15 +109,25 @@ SavedFileRead ReadSavedFile(const std::string& path, void* image, std::size_t si
     if (file == nullptr) {
         const int error = errno;
         std::error_code ec;
-        result.present = fs::exists(fs::symlink_status(platform::NativePath(path), ec));
-        if (result.present) {
+        if (fs::exists(fs::symlink_status(platform::NativePath(path), ec))) {
             KeepBeforeSavingOver(path, "can't open the file (" + Reason(error) + ")");
         }
         return result;
     }
+    // Read aside first, so that a read that fails part way leaves the record as it was.
+    std::vector<unsigned char> bytes(size);
+    errno = 0;
+    const std::size_t got = std::fread(bytes.data(), 1, size, file);
+    if (got < size && std::ferror(file) != 0) {
+        // Opened but not readable: a folder of that name, or a failing disk.
+        const int error = errno;
+        std::fclose(file);
+        KeepBeforeSavingOver(path, "can't read the file (" + Reason(error) + ")");
+        return result;
+    }
+    std::memcpy(image, bytes.data(), got);
     result.opened = true;
-    result.present = true;
-    result.bytes = std::fread(image, 1, size, file);
+    result.bytes = got;
     result.longer = result.bytes == size && std::fgetc(file) != EOF;
     std::fclose(file);
     if (result.bytes < size) {

@@ -23,18 +23,15 @@ constexpr std::size_t kSavedFilePathLimit = 260;
 std::string SavedFilePath(const char* fileName);
 
 struct SavedFileRead {
-    bool opened = false;   // the file exists and could be opened
-    bool present = false;  // something of that name is there, opened or not
+    bool opened = false;   // the file exists and could be opened and read
     std::size_t bytes = 0; // bytes copied over the record (at most its size)
     bool longer = false;   // the file holds more bytes than the record
-
-    // The file was there and gave exactly the record's bytes.
-    bool Whole(std::size_t size) const { return opened && bytes == size && !longer; }
 };
 
 // Reads up to `size` bytes of the file over `image`; bytes beyond what the file holds are left
 // as they were. A file that is there but does not give exactly `size` bytes is traced and kept
-// before the next save over it (KeepBeforeSavingOver).
+// before the next save over it (KeepBeforeSavingOver). Something of that name that cannot be
+// opened or read (a folder, say) counts as not opened, as a missing file does.
 SavedFileRead ReadSavedFile(const std::string& path, void* image, std::size_t size);
 
 // The file at `path` was not taken as it is (`why` says how): traced now, and the next save over

@@ -152,7 +152,8 @@ void CLoadElement::Read(const core::XmlNodeRef& node) {
     textFormat = Lookup(node.GetStringAttribute("align"), kAlign, 0) |
                  Lookup(node.GetStringAttribute("alignv"), kAlignV, 0);
     const auto rect = core::ParseIntRect(node.GetStringAttribute("rcTexture"));
-    SetRect(&textureRect, rect[0], rect[1], rect[2], rect[3]);
+    SetRect(&textureRect, HoldInDesignRange(rect[0], "rcTexture"), HoldInDesignRange(rect[1], "rcTexture"),
+            HoldInDesignRange(rect[2], "rcTexture"), HoldInDesignRange(rect[3], "rcTexture"));
     offsetX = ReadDesignInt(node, "overOffsetX", 0);
     offsetY = ReadDesignInt(node, "overOffsetY", 0);
 

@@ -84,7 +84,7 @@ public:
     std::int32_t fontWeight = 0;
     std::int32_t fontWidth = 0;
     std::int32_t fontItalic = 0;
-    // Texels: left, top, right, bottom.
+    // Texels: left, top, right, bottom, each held in -kDesignLimit..kDesignLimit.
     RECT textureRect{0, 0, 0, 0};
     BlendColor textureColor;
     BlendColor fontColor;

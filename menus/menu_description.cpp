@@ -65,10 +65,10 @@ void MenuDescription::ReadAttributes(const core::XmlNodeRef& node) {
     colorBottom = core::ParseArgbColor(node.GetStringAttribute("color_bottom"));
     texture = core::ReadGuidAttribute(node, "texture");
     const auto tex = core::ParseIntRect(node.GetStringAttribute("rcTexture"));
-    texLeft = tex[0];
-    texTop = tex[1];
-    texRight = tex[2];
-    texBottom = tex[3];
+    texLeft = HoldInDesignRange(tex[0], "rcTexture");
+    texTop = HoldInDesignRange(tex[1], "rcTexture");
+    texRight = HoldInDesignRange(tex[2], "rcTexture");
+    texBottom = HoldInDesignRange(tex[3], "rcTexture");
     fadeIn = node.GetFloatAttribute("FadeIn", 0.0f);
     fadeOut = node.GetFloatAttribute("FadeOut", 0.0f);
     transitionIn = node.GetStringAttribute("transitionIn");

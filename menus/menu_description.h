@@ -53,7 +53,8 @@ public:
     renderengine::render::ColorArgb colorRight = 0;
     renderengine::render::ColorArgb colorBottom = 0;
     core::Guid texture;
-    // Texels of the background texture: left, top, right, bottom.
+    // Texels of the background texture: left, top, right, bottom, each held in
+    // -kDesignLimit..kDesignLimit.
     std::int32_t texLeft = 0;
     std::int32_t texTop = 0;
     std::int32_t texRight = 0;

@@ -38,10 +38,6 @@ using EaxSet = ALenum (*)(const EaxPropertySet* propertySet, ALuint property, AL
 // its filter asks for this file.
 const char* const kTraceId = ".\\sound_openal.cpp";
 
-void Note(const char* text) {
-    core::debug::TracePrint(kTraceId, core::debug::kTraceLevelNormal, "%s", text);
-}
-
 // Sources assumed when the device does not say how many it gives (OpenAL Soft's default).
 constexpr int kAssumedDeviceSources = 256;
 
@@ -62,6 +58,10 @@ int DeviceSourceCount() {
 }
 
 } // namespace
+
+void NoteOnTrace(const char* traceId, const char* text) {
+    core::debug::TracePrint(traceId, core::debug::kTraceLevelNormal, "%s", text);
+}
 
 CSoundOpenAL::CSoundOpenAL() : m_frameTimer(core::UtilTimeCreate()) {}
 
@@ -88,7 +88,7 @@ CSoundOpenAL::~CSoundOpenAL() {
         if (m_ownsDevice) {
             alutExit();
         }
-        Note("Destroying CSoundOpenAL\n");
+        NoteOnTrace(kTraceId, "Destroying CSoundOpenAL\n");
     }
 }
 
@@ -286,9 +286,9 @@ const SampleBuffer* CSoundOpenAL::GetSampleBuffer(const core::Guid& guid, int ca
             copy[i] ^= 0x80;
         }
         format = AL_FORMAT_MONO8;
-        Note("8 bit sample\n");
+        NoteOnTrace(kTraceId, "8 bit sample\n");
     } else {
-        Note("16 bit sample\n");
+        NoteOnTrace(kTraceId, "16 bit sample\n");
     }
     alGetError();
     ALuint buffer = 0;
@@ -317,7 +317,7 @@ void RegisterSoundOpenAL() {
 
 core::CComservBase* CreateSoundOpenAL(core::ComservId, core::ComservId) {
     auto* system = new CSoundOpenAL();
-    Note("Created CSoundOpenAL\n");
+    NoteOnTrace(kTraceId, "Created CSoundOpenAL\n");
     if (!system->Init(0)) {
         // The one thing here a player needs to hear of: the game goes on without sound.
         core::debug::TraceError("CSoundOpenAL init failed: no sound device, the game runs without sound\n");

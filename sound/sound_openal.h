@@ -26,6 +26,10 @@ constexpr std::uint32_t kSoundInitUseCurrentContext = 1;
 constexpr int kSampleCache2d = 0;
 constexpr int kSampleCache3d = 1;
 
+// A developer's note of the sound system on the trace, when its filter asks for `traceId` (the
+// noting source file's id).
+void NoteOnTrace(const char* traceId, const char* text);
+
 struct SampleBuffer {
     ALuint buffer = 0;
 };

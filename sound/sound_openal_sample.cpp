@@ -13,10 +13,6 @@ namespace {
 // trace when its filter asks for this file.
 const char* const kTraceId = ".\\sound_openal_sample.cpp";
 
-void Note(const char* text) {
-    core::debug::TracePrint(kTraceId, core::debug::kTraceLevelNormal, "%s", text);
-}
-
 float ClampVolume(int volume) {
     return static_cast<float>(std::clamp(volume, 0, 255)) / 255.0f;
 }
@@ -198,17 +194,17 @@ bool CSoundSampleOpenAL::StartOneShot(const core::Guid& guid, bool is3d, float g
                                       const SoundVec* position, const SoundVec* velocity,
                                       float referenceDistance, float maxDistance, float rolloff) {
     if (m_busyTracks >= kSampleTrackCount) {
-        Note("out of tracks\n");
+        NoteOnTrace(kTraceId, "out of tracks\n");
         return false;
     }
     if (m_startedThisFrame.count(guid) != 0) {
-        Note("already playing\n");
+        NoteOnTrace(kTraceId, "already playing\n");
         return true;
     }
     m_startedThisFrame.insert(guid);
     const SampleBuffer* buffer = m_owner->GetSampleBuffer(guid, is3d ? kSampleCache3d : kSampleCache2d);
     if (buffer == nullptr) {
-        Note("sample not found\n");
+        NoteOnTrace(kTraceId, "sample not found\n");
         return true;
     }
     int index = 0;
@@ -216,7 +212,7 @@ bool CSoundSampleOpenAL::StartOneShot(const core::Guid& guid, bool is3d, float g
         ++index;
     }
     if (index == kSampleTrackCount) {
-        Note("out of static buffers\n");
+        NoteOnTrace(kTraceId, "out of static buffers\n");
         return false;
     }
     SampleTrack& track = m_tracks[index];
@@ -274,13 +270,13 @@ bool CSoundSampleOpenAL::StartOneShot(const core::Guid& guid, bool is3d, float g
         }
         alGetError();
     }
-    Note("ok\n");
+    NoteOnTrace(kTraceId, "ok\n");
     return true;
 }
 
 bool CSoundSampleOpenAL::PlaySample2d(const core::Guid& guid, int volume, std::uint32_t, float pitch,
                                       bool useGlobalVolume) {
-    Note("sound_openal_sample: PlaySample2d ");
+    NoteOnTrace(kTraceId, "sound_openal_sample: PlaySample2d ");
     const float gain = useGlobalVolume ? m_globalGain : ClampVolume(volume);
     return StartOneShot(guid, false, gain, pitch, nullptr, nullptr, 0.0f, 0.0f, 0.0f);
 }
@@ -289,7 +285,7 @@ bool CSoundSampleOpenAL::PlaySample3d(const core::Guid& guid, const SoundVec& po
                                       const SoundVec& velocity, int volume, std::uint32_t,
                                       float referenceDistance, float maxDistance, float rolloff,
                                       bool useGlobalVolume, bool useGainCallback) {
-    Note("sound_openal_sample: PlaySample3d ");
+    NoteOnTrace(kTraceId, "sound_openal_sample: PlaySample3d ");
     float gain = useGlobalVolume ? m_globalGain : ClampVolume(volume);
     if (useGainCallback && m_gainCallback != nullptr) {
         gain *= m_gainCallback(position, m_listenerPosition);

@@ -36,6 +36,10 @@ class Sprite;
 
 namespace game::ingame::objects {
 
+// A move of a frame (the craft's, a pushed object's) is tested in at most so many sub-steps, which
+// cross the largest level.
+constexpr std::int32_t kMostSubSteps = 4096;
+
 enum ObjectKind : std::int32_t {
     kKindObject = 0, // BaseObject, CShotBase, Wall
     kKindDeko = 1,

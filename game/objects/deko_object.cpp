@@ -26,8 +26,6 @@ float DegreesToRadians(float degrees) {
 
 // A one-way floor's direction component below this counts as 0.
 constexpr float kOnewayAxisEpsilon = 1e-3f;
-// A move is tested in at most so many sub-steps (which cross the largest level).
-constexpr std::int32_t kMostSubSteps = 4096;
 
 // A mover standing still is pushed along (1, 0, 1) by bumpers and stoppers.
 Vec3 PushDirection(const Vec3& velocity) {

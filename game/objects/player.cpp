@@ -32,10 +32,8 @@ std::int64_t LifeSteps(std::int32_t score, std::int32_t step) {
     return static_cast<std::int64_t>(score) / step + 1;
 }
 
-// The move of a frame is tested in sub-steps of at most this length, and in at most so many
-// (which cross the largest level).
+// The move of a frame is tested in sub-steps of at most this length (and at most kMostSubSteps).
 constexpr float kSubStepLength = 8.0f;
-constexpr std::int32_t kMostSubSteps = 4096;
 // A velocity component at most this small moves nothing along its axis.
 constexpr float kStillAxis = 0.04f;
 // The slope pull: the ground normal's x and z times this.

@@ -16,6 +16,21 @@ bool FlushFileToDisk(std::FILE* file) {
     return ::fsync(::fileno(file)) == 0;
 }
 
+namespace {
+
+// A name in a folder is durable only once the folder itself is on the disk. `path` is native.
+void FlushFolderOf(const std::string& path) {
+    const std::size_t cut = path.find_last_of('/');
+    const std::string folder = cut == std::string::npos ? std::string(".") : path.substr(0, cut + 1);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
 bool ReplaceFile(const char* from, const char* to) {
     if (from == nullptr || to == nullptr) {
         return false;
@@ -24,15 +39,23 @@ bool ReplaceFile(const char* from, const char* to) {
     if (std::rename(NativePath(from).c_str(), target.c_str()) != 0) {
         return false;
     }
-    // The new name is durable only once the folder itself is on the disk.
-    const std::size_t cut = target.find_last_of('/');
-    const std::string folder = cut == std::string::npos ? std::string(".") : target.substr(0, cut + 1);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    FlushFolderOf(target);
     return true;
+}
+
+bool FlushWrittenFileToDisk(const char* path) {
+    if (path == nullptr) {
+        return false;
+    }
+    const std::string native = NativePath(path);
+    const int fd = ::open(native.c_str(), O_RDONLY);
+    if (fd < 0) {
+        return false;
+    }
+    const bool flushed = ::fsync(fd) == 0;
+    ::close(fd);
+    FlushFolderOf(native);
+    return flushed;
 }
 
 bool RemoveFile(const char* path) {

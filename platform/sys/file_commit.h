@@ -14,6 +14,10 @@ bool FlushFileToDisk(std::FILE* file);
 // False when the rename fails (both files are then as they were).
 bool ReplaceFile(const char* from, const char* to);
 
+// Flushes a file that is already written and closed (a copy made by the system) to the disk, and
+// its folder entry with it. False when the file cannot be opened or flushed.
+bool FlushWrittenFileToDisk(const char* path);
+
 // Removes a file; false when it could not be removed.
 bool RemoveFile(const char* path);
 

@@ -3,8 +3,11 @@
 #include "core/trace.h"
 #include "core/trace_state.h"
 #include "core/wildcard.h"
+#include "core/xml_errors.h"
 
 #include <gtest/gtest.h>
+
+#include <libxml/parser.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -333,10 +336,17 @@ TEST_F(TraceFiles, ErrorReportsGoToTheLogAndToStandardErrorOnceTheGameAsks) {
                     << stream::NewPrintFormatter(nullptr, 0) << "%s" << c.text << stream::End;
             }
         }
+        // What standard error shows is in the file already, before the trace is closed (a game
+        // killed now has it too). Read first: taking the captured standard error flushes every
+        // open file.
+        const std::string loggedAtOnce = Read("trace.log");
         const std::string echoed = testing::internal::GetCapturedStderr();
         CloseTraceOutputs();
         const std::string logged = Read("trace.log");
         for (const Case& c : cases) {
+            if (asked && c.echoed) {
+                EXPECT_NE(loggedAtOnce.find(c.text), std::string::npos) << c.text;
+            }
             EXPECT_EQ(logged.find(c.text) != std::string::npos, asked && c.logged) << c.text;
             EXPECT_EQ(echoed.find(c.text) != std::string::npos, asked && c.echoed) << c.text;
         }
@@ -344,6 +354,30 @@ TEST_F(TraceFiles, ErrorReportsGoToTheLogAndToStandardErrorOnceTheGameAsks) {
     }
     AddTracePattern(kTraceIdError, false, 0);
     Trace::Instance().SetErrorEcho(false);
+}
+
+TEST_F(TraceFiles, TheXmlLibrarysMessagesAreErrorReportsToo) {
+    EnableErrorReports();
+    RouteXmlErrorsToTrace();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(xmlReadFile("missing.xml", nullptr, 0), nullptr);
+    const char broken[] = "<levels><level></levels>";
+    EXPECT_EQ(xmlReadMemory(broken, sizeof broken - 1, "broken.xml", nullptr, 0), nullptr);
+    // At once, as a killed game leaves it (taking the captured standard error flushes every file).
+    const std::string logged = Read("trace.log");
+    const std::string echoed = testing::internal::GetCapturedStderr();
+    RestoreXmlErrors();
+    AddTracePattern(kTraceIdError, false, 0);
+    Trace::Instance().SetErrorEcho(false);
+
+    // Each message once, the same in both places, in the trace's own lines.
+    EXPECT_EQ(echoed, logged);
+    for (const char* expected : {"xml: warning: failed to load external entity \"missing.xml\"\n",
+                                 "xml: error: broken.xml:1: Opening and ending tag mismatch"}) {
+        const std::size_t at = logged.find(expected);
+        EXPECT_NE(at, std::string::npos) << expected << " in:\n" << logged;
+        EXPECT_EQ(logged.find(expected, at + 1), std::string::npos) << expected;
+    }
 }
 
 TEST_F(TraceFiles, CrashReportsAndExitsWith666) {

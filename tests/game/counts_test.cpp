@@ -2,16 +2,20 @@
 // edited file can put anywhere in the int32 range: carried into the craft and counted on (a coin
 // and an extra life picked up, a life lost) they stay within that range instead of overflowing.
 
+#include "core/crc32.h"
 #include "game/game_session.h"
 #include "game/level.h"
+#include "game/level_database.h"
 #include "game/objects/player.h"
 #include "game/profile_store.h"
+#include "game_test_support.h"
 #include "level_fixture.h"
 #include "session_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -26,18 +30,23 @@ TEST(Counts, ProfileAndPriceNumbersNeverOverflowTheCraftsCounts) {
         const char* what;
         std::int32_t coins, lives, score;
         float energy;
-        std::int32_t price;
+        const char* price; // as levels.xml writes it
         // After the carry, a coin (10 points) and an extra life (50 points) picked up.
         std::int32_t wantCoins, wantLives, wantScore;
         float wantHealth;
     };
     const Case cases[] = {
-        {"an ordinary profile", 5, 3, 100, 40.0f, 2, 4, 4, 160, 40.0f},
-        {"coins at the top", kMost, 3, 0, 0.0f, 0, kMost, 4, 60, 100.0f},
-        {"a price of 2147483648, read as the least int", 0, 3, 0, 0.0f, kLeast, kMost, 4, 60, 100.0f},
-        {"the dearest price from the fewest coins", kLeast, 3, 0, 0.0f, kMost, kLeast + 1, 4, 60, 100.0f},
-        {"lives and score at the top", 0, kMost, kMost, 0.0f, 0, 1, kMost, kMost, 100.0f},
-        {"energy above the craft's most", 0, 3, 0, 1.0e30f, 0, 1, 4, 60, 100.0f},
+        {"an ordinary profile", 5, 3, 100, 40.0f, "2", 4, 4, 160, 40.0f},
+        {"coins at the top", kMost, 3, 0, 0.0f, "0", kMost, 4, 60, 100.0f},
+        // A price beyond the int range is read as the dearest one, never as a gift of coins.
+        {"a price of 2147483648 paid from the most coins", kMost, 3, 0, 0.0f, "2147483648", 1, 4, 60, 100.0f},
+        {"a price of 99999999999999999999 from no coins", 0, 3, 0, 0.0f, "99999999999999999999", kLeast + 2,
+         4, 60, 100.0f},
+        {"the dearest price from the fewest coins", kLeast, 3, 0, 0.0f, "2147483647", kLeast + 1, 4, 60,
+         100.0f},
+        {"a price below the int range", 0, 3, 0, 0.0f, "-2147483649", kMost, 4, 60, 100.0f},
+        {"lives and score at the top", 0, kMost, kMost, 0.0f, "0", 1, kMost, kMost, 100.0f},
+        {"energy above the craft's most", 0, 3, 0, 1.0e30f, "0", 1, 4, 60, 100.0f},
     };
     gametest::TempFolder folder;
     gametest::TestDevice rig{true, 320, 240};
@@ -53,7 +62,13 @@ TEST(Counts, ProfileAndPriceNumbersNeverOverflowTheCraftsCounts) {
         profile.lives = c.lives;
         profile.score = c.score;
         profile.energy = c.energy;
-        CarryProfileIntoCraft(profile, c.price, craft);
+        LevelDatabase levels;
+        ASSERT_TRUE(levels.LoadDocument(
+            gametest::ParseXml(std::string("<levels><level editorID=\"Level001\" price=\"") + c.price +
+                               "\"><terrain><groundTex asset=\"1-0-0-0\"/></terrain></level></levels>")));
+        const LevelRecord* priced = levels.FindOrNull(core::Crc32String("Level001"));
+        ASSERT_NE(priced, nullptr) << c.what;
+        CarryProfileIntoCraft(profile, priced->price, craft);
         EXPECT_EQ(craft.health, c.wantHealth) << c.what;
         craft.SetPosition({100.0f, 0.0f, 200.0f});
         craft.velocity = {100.0f, 0.0f, 0.0f};

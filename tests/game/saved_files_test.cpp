@@ -262,7 +262,8 @@ TEST_F(SavedFiles, ShortAndDamagedProfilesLoadSafely) {
     EXPECT_EQ(loaded.slots[1].score, 0);
     EXPECT_TRUE(loaded.slots[4].IsFree());
 
-    // Damage: a current slot out of range, names without terminator, negative levels, NaN energy.
+    // Damage: a current slot out of range, names without terminator, negative levels, score and
+    // coins, NaN energy.
     Bytes damaged(328, 0);
     PutLe32(damaged, 4, 7);
     for (int s = 0; s < 5; ++s) {
@@ -270,6 +271,8 @@ TEST_F(SavedFiles, ShortAndDamagedProfilesLoadSafely) {
         PutName(damaged, slot, std::u16string(20, u'x'));
         PutLe32(damaged, slot + 40, static_cast<std::uint32_t>(-5));
         PutLe32(damaged, slot + 44, 0x80000000u);
+        PutLe32(damaged, slot + 48, static_cast<std::uint32_t>(-1));
+        PutLe32(damaged, slot + 52, 0x80000000u);
         PutLe32(damaged, slot + 56, 0x7FC00000u);
     }
     gametest::WriteBytes(Path("damaged.bin"), damaged);
@@ -280,6 +283,8 @@ TEST_F(SavedFiles, ShortAndDamagedProfilesLoadSafely) {
         EXPECT_EQ(std::u16string(slot.name), std::u16string(19, u'x'));
         EXPECT_EQ(slot.highestLevel, 0);
         EXPECT_EQ(slot.currentLevel, 0);
+        EXPECT_EQ(slot.score, 0);
+        EXPECT_EQ(slot.coins, 0);
         EXPECT_EQ(slot.energy, 0.0f);
     }
 
@@ -303,6 +308,16 @@ TEST_F(SavedFiles, MissingHighscoresGiveTheDefaultsOfTheGameRecord) {
     HighscoreTable table;
     EXPECT_FALSE(table.Load(Path("highscores.bin")));
     EXPECT_EQ(table.loaded, 0);
+    // A folder in the file's place cannot be read: it gives the defaults too, as do the other
+    // saved files.
+    std::filesystem::create_directory(Path("folder.bin"));
+    HighscoreTable fromFolder;
+    EXPECT_FALSE(fromFolder.Load(Path("folder.bin")));
+    EXPECT_EQ(fromFolder.loaded, 0);
+    ProfileStore profileFromFolder;
+    EXPECT_EQ(profileFromFolder.Load(Path("folder.bin")), -1);
+    Options optionsFromFolder;
+    EXPECT_FALSE(optionsFromFolder.Load(Path("folder.bin")));
     table.SetDefaults(&game);
     EXPECT_EQ(table.loaded, 1);
     EXPECT_EQ(table.Name(0), u"A name much longer ");
@@ -358,6 +373,8 @@ TEST_F(SavedFiles, AShortHighscoresFileGivesWhatItHolds) {
 TEST_F(SavedFiles, AFileNotTakenAsItIsIsKeptBeforeItIsSavedOver) {
     Bytes profileValues(328, 0);
     PutLe32(profileValues, 4, 9); // a current slot out of range
+    Bytes profileCoins(328, 0);
+    PutLe32(profileCoins, 8 + 52, 0x80000000u); // the least coins
     Bytes optionsValues{0x2C, 1, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0};
     Bytes scoresNames(440, 0x41);
     struct Case {
@@ -370,6 +387,7 @@ TEST_F(SavedFiles, AFileNotTakenAsItIsIsKeptBeforeItIsSavedOver) {
         {"profile cut short", "profile.bin", Bytes(100, 0), true},
         {"profile too long", "profile.bin", Bytes(329, 0), true},
         {"profile with values out of range", "profile.bin", profileValues, true},
+        {"profile with negative coins", "profile.bin", profileCoins, true},
         {"profile as written", "profile.bin", Bytes(328, 0), false},
         {"options of 13 bytes", "options.bin", Bytes(13, 1), true},
         {"options with a volume out of range", "options.bin", optionsValues, true},

@@ -101,28 +101,44 @@ TEST(MenuDescription, PlacesAndSizesAreHeldInTheDesignRange) {
     struct Case {
         const char* text;
         std::int32_t read;
+        // The number lists (rcBkg, rcTexture) split at '-' as well as at ',', so "v,v,v,v" gives
+        // these two numbers in turn.
+        std::int32_t listed[2];
     };
     const Case cases[] = {
-        {"1000", 1000},         {"-65536", -65536},    {"65537", 65536},
-        {"2147483647", 65536},  {"2147483648", 65536}, {"-2147483649", -65536},
-        {"99999999999", 65536}, {"-1e9", -1},          {"12abc", 12},
+        {"1000", 1000, {1000, 1000}},
+        {"-65536", -65536, {0, 65536}},
+        {"65537", 65536, {65536, 65536}},
+        {"2147483647", 65536, {65536, 65536}},
+        {"2147483648", 65536, {65536, 65536}},
+        {"-2147483649", -65536, {0, 65536}},
+        {"99999999999", 65536, {65536, 65536}},
+        {"-1e9", -1, {0, 1}},
+        {"12abc", 12, {12, 12}},
     };
     for (const Case& c : cases) {
         const std::string v = c.text;
         const std::string four = v + "," + v + "," + v + "," + v;
-        auto store =
-            StoreFromXml("<Menus><Menu rcBkg=\"" + four + "\" resX=\"" + v +
-                         "\"><Element name=\"e\" "
-                         "overOffsetX=\"" +
-                         v + "\" overOffsetY=\"" + v + "\"/><Item><Button pos_x=\"" + v + "\" pos_y=\"" + v +
-                         "\" size_x=\"" + v + "\" size_y=\"" + v + "\"/></Item></Menu></Menus>");
+        auto store = StoreFromXml("<Menus><Menu rcBkg=\"" + four + "\" rcTexture=\"" + four + "\" resX=\"" +
+                                  v + "\"><Element name=\"e\" rcTexture=\"" + four + "\" overOffsetX=\"" + v +
+                                  "\" overOffsetY=\"" + v + "\"/><Item><Button pos_x=\"" + v + "\" pos_y=\"" +
+                                  v + "\" size_x=\"" + v + "\" size_y=\"" + v + "\"/></Item></Menu></Menus>");
         const MenuDescription& page = OnlyPage(*store);
-        // rcBkg's numbers are split at '-' and read by atoi, as every number list is: only those
-        // that fit in 32 bits keep their size.
-        if (c.text[0] != '-' && std::strtoll(c.text, nullptr, 10) <= 2147483647) {
-            EXPECT_EQ(page.bkgX, std::min(c.read, 65536)) << c.text;
-            EXPECT_EQ(page.bkgHeight, std::min(c.read, 65536)) << c.text;
-        }
+        const std::int32_t even = c.listed[0];
+        const std::int32_t odd = c.listed[1];
+        EXPECT_EQ(page.bkgX, even) << c.text;
+        EXPECT_EQ(page.bkgY, odd) << c.text;
+        EXPECT_EQ(page.bkgWidth, even) << c.text;
+        EXPECT_EQ(page.bkgHeight, odd) << c.text;
+        EXPECT_EQ(page.texLeft, even) << c.text;
+        EXPECT_EQ(page.texTop, odd) << c.text;
+        EXPECT_EQ(page.texRight, even) << c.text;
+        EXPECT_EQ(page.texBottom, odd) << c.text;
+        const RECT& texels = page.elements.at(0)->textureRect;
+        EXPECT_EQ(texels.left, even) << c.text;
+        EXPECT_EQ(texels.top, odd) << c.text;
+        EXPECT_EQ(texels.right, even) << c.text;
+        EXPECT_EQ(texels.bottom, odd) << c.text;
         EXPECT_EQ(page.resX, c.read >= 1 ? c.read : 1024) << c.text;
         EXPECT_EQ(page.elements.at(0)->offsetX, c.read) << c.text;
         EXPECT_EQ(page.elements.at(0)->offsetY, c.read) << c.text;

@@ -90,6 +90,38 @@ TEST_F(XmlDoc, AttributeReaders) {
     EXPECT_TRUE(e.FindAttribute("S").IsNull()) << "names compare exactly";
 }
 
+TEST_F(XmlDoc, IntegersAreReadWholeAndHeldAtTheNearerEndOfTheIntRange) {
+    struct Case {
+        const char* text;
+        int expected;
+    };
+    const Case cases[] = {
+        // Read as atoi reads them.
+        {"  42", 42},
+        {"+7", 7},
+        {" -12abc", -12},
+        {"3.9", 3},
+        {"x1", 0},
+        {"", 0},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"00000000000000000000012", 12},
+        // Beyond the int range: held, not wrapped.
+        {"2147483648", 2147483647},
+        {"4294967296", 2147483647},
+        {"99999999999999999999", 2147483647},
+        {"-2147483649", -2147483647 - 1},
+        {"-99999999999999999999", -2147483647 - 1},
+    };
+    for (const Case& c : cases) {
+        const XmlNodeRef e = Parse(std::string("<e n=\"") + c.text + "\"/>");
+        EXPECT_EQ(e.GetIntAttribute("n", 99), c.expected) << '"' << c.text << '"';
+        EXPECT_EQ(e.GetBoolAttribute("n", true), c.expected != 0) << '"' << c.text << '"';
+        xmlFreeDoc(doc_);
+        doc_ = nullptr;
+    }
+}
+
 TEST_F(XmlDoc, FindAttributeCountsRepeatedNames) {
     // Well-formed XML cannot repeat an attribute, so the second one is added by hand.
     const XmlNodeRef e = Parse(R"(<e a="1" b="2"/>)");
@@ -205,10 +237,16 @@ TEST(ParseArgbColor, Table) {
         std::uint32_t argb;
     };
     const Case cases[] = {
-        {"255,255,0,0", 0xFFFF0000u},  {"128, 10", 0x800A0000u},
-        {"0-255-0-0", 0x00FF0000u},    {"", 0u},
-        {"1,2,3,4,5", 0x01020304u},    {"0,256,0,0", 0x01000000u},
-        {"255 ,1 0,2,3", 0xFF0A0203u}, {",,,7", 0x00000007u},
+        {"255,255,0,0", 0xFFFF0000u},
+        {"128, 10", 0x800A0000u},
+        {"0-255-0-0", 0x00FF0000u},
+        {"", 0u},
+        {"1,2,3,4,5", 0x01020304u},
+        {"0,256,0,0", 0x01000000u},
+        {"255 ,1 0,2,3", 0xFF0A0203u},
+        {",,,7", 0x00000007u},
+        // A channel beyond the int range is held at its end, not wrapped round to 0.
+        {"4294967296,0,0,0", 0xFF000000u},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(core::ParseArgbColor(c.text), c.argb) << c.text;
@@ -226,6 +264,11 @@ TEST(ParseIntRect, Table) {
         {"5-6", {5, 6, 0, 0}},
         {"", {0, 0, 0, 0}},
         {"1,2,3,4,5,6", {1, 2, 3, 4}},
+        // Each number is read whole and held at the nearer end of the int range.
+        {"2147483648,0,2147483647,1", {2147483647, 0, 2147483647, 1}},
+        {"99999999999,5", {2147483647, 5, 0, 0}},
+        {"0,4294967296,0,0", {0, 2147483647, 0, 0}},
+        {" 7x, +3", {7, 3, 0, 0}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(core::ParseIntRect(c.text), c.values) << c.text;
