@@ -5,26 +5,35 @@
 
 #include "menu_test_support.h"
 
+#include "menus/menu_events.h"
+#include "menus/menu_items.h"
 #include "platform/win/virtual_keys.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
 
 using mtest::Id;
 
-// One page whose every number is `v` ("v,v,v,v" for colours and rectangles).
-std::string PageWith(const std::string& v) {
+// One page whose every number is `v` ("v,v,v,v" for colours and rectangles); the numbers of the page
+// itself (its depth, background, design resolution and fades) are `pageNumber` when given.
+std::string PageWith(const std::string& v, const std::string& pageNumber = "") {
     const std::string four = v + "," + v + "," + v + "," + v;
+    const std::string p = pageNumber.empty() ? v : pageNumber;
+    const std::string pageFour = p + "," + p + "," + p + "," + p;
     const std::string place = " pos_x=\"" + v + "\" pos_y=\"" + v + "\" size_x=\"" + v + "\" size_y=\"" + v +
                               "\" enabled=\"" + v + "\" fade=\"" + v + "\" tiefe=\"" + v + "\" tabindex=\"" +
                               v + "\" element0=\"e\" element1=\"x\" text=\"a b\"";
     const std::string list =
         "<TextList><Text text=\"one\"/><Text text=\"two\"/><Text text=\"three\"/></TextList>";
-    std::string xml = "<Menus><Menu name=\"p\" depth=\"" + v + "\" rcBkg=\"" + four + "\" color_left=\"" +
-                      four + "\" color_top=\"" + four + "\" color_right=\"" + four + "\" color_bottom=\"" +
-                      four + "\" rcTexture=\"" + four + "\" FadeIn=\"" + v + "\" FadeOut=\"" + v +
-                      "\" resX=\"" + v + "\" resY=\"" + v +
+    std::string xml = "<Menus><Menu name=\"p\" depth=\"" + p + "\" rcBkg=\"" + pageFour + "\" color_left=\"" +
+                      pageFour + "\" color_top=\"" + pageFour + "\" color_right=\"" + pageFour +
+                      "\" color_bottom=\"" + pageFour + "\" rcTexture=\"" + pageFour + "\" FadeIn=\"" + p +
+                      "\" FadeOut=\"" + p + "\" resX=\"" + p + "\" resY=\"" + p +
                       "\" transitionIn=\"move\" transitionOut=\"fade\">";
     // "e" draws its text in a font of a usual size and colour, so the numbers of the items reach
     // the text renderer; "x" has every number of an element.
@@ -50,11 +59,36 @@ std::string PageWith(const std::string& v) {
     xml += "<Slider name=\"d\" type=\"SLIDER\" min=\"" + v + "\" max=\"" + v + "\" value=\"" + v + "\"" +
            place + "/>";
     xml += "<Slider name=\"d2\" type=\"SLIDER\" min=\"-" + v + "\" max=\"" + v + "\"" + place + "/>";
+    // And one button of ordinary numbers.
+    xml += "<Button name=\"ok\" type=\"BUTTON\" pos_x=\"100\" pos_y=\"100\" size_x=\"200\" size_y=\"50\" "
+           "element0=\"e\"/>";
     return xml + "</Item></Menu></Menus>";
 }
 
 class MenuNumbers : public mtest::MenuFixture {
 protected:
+    // One frame more, drawn on a back buffer of the given size: the page draws, and every place it
+    // draws at is a number within the reach of the held design numbers (a page of 1 design pixel
+    // scaled to the back buffer, 2 * kDesignLimit of them either way): nothing wrapped round,
+    // overflowed or turned infinite or NaN on its way to the device.
+    void ExpectDrawsWithinReach(int width, int height) {
+        Rec()->ClearLog();
+        Frames(1);
+        EXPECT_FALSE(Rec()->Draws().empty());
+        const double reach = 2.0 * menusystem::kDesignLimit * std::max(width, height);
+        for (const platform::d3d::DrawRecord& draw : Rec()->Draws()) {
+            ASSERT_NE(draw.fvf & D3DFVF_XYZRHW, 0u) << "the menus draw in screen places";
+            ASSERT_GE(draw.stride, 2 * sizeof(float));
+            for (std::size_t at = 0; at + draw.stride <= draw.vertices.size(); at += draw.stride) {
+                float place[2];
+                std::memcpy(place, draw.vertices.data() + at, sizeof place);
+                for (const float p : place) {
+                    EXPECT_TRUE(std::isfinite(p) && std::fabs(p) <= reach) << p;
+                }
+            }
+        }
+    }
+
     void Frames(int count) {
         for (int i = 0; i < count; ++i) {
             clock.Advance(0.1);
@@ -100,9 +134,11 @@ TEST_F(MenuNumbers, PagesWithNumbersAtTheEndsOfTheirRangeDrawAndTakeInput) {
         menusystem::CMenu* page = Show("p");
         ASSERT_NE(page, nullptr);
         Frames(4);
+        ExpectDrawsWithinReach(1024, 768);
         Drive(*page);
         manager->Resize(640, 480);
         Frames(2);
+        ExpectDrawsWithinReach(640, 480);
         Drive(*page);
         manager->Resize(1024, 768);
         // An overlay of the same page over it, and the page leaving.
@@ -110,6 +146,20 @@ TEST_F(MenuNumbers, PagesWithNumbersAtTheEndsOfTheirRangeDrawAndTakeInput) {
         Frames(1);
         manager->ShowMenu(0, store.get());
         Frames(4);
+        manager->RemoveAllMenus();
+
+        // The same controls on a page of ordinary numbers, which has come in: after all that input
+        // on them, the ordinary button still answers its click.
+        Load(PageWith(v, "0"));
+        page = Show("p");
+        ASSERT_NE(page, nullptr);
+        Frames(4);
+        Drive(*page);
+        Frames(1);
+        listener.events.clear();
+        EXPECT_TRUE(Click(200, 125));
+        const mtest::Event click{menusystem::EventButtonClicked, Id("ok")};
+        EXPECT_EQ(std::count(listener.events.begin(), listener.events.end(), click), 1);
         manager->RemoveAllMenus();
     }
 }

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -93,8 +94,22 @@ private:
     std::string name_;
 };
 
+// Whether the child's XML report says the test ran to its end: selected by the filter, neither
+// skipped nor stopped.
+inline bool ReportSaysItRan(const std::string& report, const std::string& name) {
+    const std::size_t entry = report.find("<testcase name=\"" + name + "\"");
+    if (entry == std::string::npos) {
+        return false;
+    }
+    const std::size_t end = report.find('>', entry);
+    const std::string head = report.substr(entry, end == std::string::npos ? std::string::npos : end - entry);
+    return head.find("status=\"run\"") != std::string::npos &&
+           head.find("result=\"completed\"") != std::string::npos;
+}
+
 // In the parent: runs the current test again in a child of this program on a private display and
-// fails the test when the child does (its output shows above). Skips when Xvfb cannot start.
+// fails the test when the child does (its output shows above), or when the test did not run there
+// (its filter picked nothing, or it skipped). Skips when Xvfb cannot start.
 inline void RunChild() {
     Server server;
     if (server.Name().empty()) {
@@ -119,7 +134,13 @@ inline void RunChild() {
         envp.push_back(v.data());
     }
     envp.push_back(nullptr);
-    char* argv[] = {self, const_cast<char*>(filter.c_str()), nullptr};
+    // The child's report tells whether the test ran.
+    char reportPath[] = "/tmp/kb_private_display_XXXXXX";
+    const int reportFd = mkstemp(reportPath);
+    ASSERT_GE(reportFd, 0);
+    close(reportFd);
+    const std::string output = std::string("--gtest_output=xml:") + reportPath;
+    char* argv[] = {self, const_cast<char*>(filter.c_str()), const_cast<char*>(output.c_str()), nullptr};
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -129,8 +150,20 @@ inline void RunChild() {
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    std::string report;
+    if (FILE* file = std::fopen(reportPath, "rb")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+            report.append(buffer, n);
+        }
+        std::fclose(file);
+    }
+    unlink(reportPath);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << test->name() << " failed on the private display " << server.Name() << " (its output is above)";
+    EXPECT_TRUE(ReportSaysItRan(report, test->name()))
+        << test->name() << " did not run on the private display " << server.Name()
+        << " (its output is above)";
 }
 
 } // namespace privatedisplay

@@ -184,11 +184,13 @@ TEST_F(FontTextTest, SizesAndRectanglesAtTheEndsOfTheRangeDrawOnlyWhatFits) {
     };
     for (const Size size : {Size{24, 0}, Size{24, 0x7FFFFFFFu}, Size{30000, 0}, Size{kMax, 0}, Size{kMin, 9},
                             Size{-30000, 30000}}) {
+        // No size is refused: a size beyond the largest em the fonts draw is held at it.
         ID3DXFont* f = nullptr;
-        if (D3DXCreateFontA(d3d, size.height, size.width, FW_NORMAL, 0, FALSE, DEFAULT_CHARSET, 0, 0, 0,
-                            "Arial", &f) != D3D_OK) {
-            continue;
-        }
+        ASSERT_EQ(D3DXCreateFontA(d3d, size.height, size.width, FW_NORMAL, 0, FALSE, DEFAULT_CHARSET, 0, 0, 0,
+                                  "Arial", &f),
+                  D3D_OK)
+            << size.height << " x " << size.width;
+        ASSERT_NE(f, nullptr);
         const RECT rects[] = {{kMax - 5, kMax - 5, kMax, kMax},
                               {kMin, kMin, kMin + 5, kMin + 5},
                               {kMin, kMin, kMax, kMax},

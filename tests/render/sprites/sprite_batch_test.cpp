@@ -168,15 +168,21 @@ TEST_F(SpriteBatchTest, ADrawOverEverythingHasNoDepthTestAndPutsItBack) {
     auto plain = MakeSprite(kHighGuid, 0xFFFFFFFF);
     plain->depthBatch = 0;
     IDirect3DDevice9* d3d = device->GetD3DDevice();
-    d3d->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
-    over->Draw({0, 0, 0});
-    plain->Draw({0, 0, 0});
-    ASSERT_EQ(recording->Draws().size(), 2u);
-    EXPECT_EQ(recording->Draws()[0].renderStates[D3DRS_ZENABLE], static_cast<DWORD>(D3DZB_FALSE));
-    EXPECT_EQ(recording->Draws()[1].renderStates[D3DRS_ZENABLE], static_cast<DWORD>(D3DZB_TRUE));
-    DWORD after = 0;
-    d3d->GetRenderState(D3DRS_ZENABLE, &after);
-    EXPECT_EQ(after, static_cast<DWORD>(D3DZB_TRUE));
+    // Whatever the depth test was before (on, off, or 2, the w-buffer setting), it is off for the
+    // draw over everything and the same again after it.
+    for (const DWORD before : {static_cast<DWORD>(D3DZB_TRUE), static_cast<DWORD>(D3DZB_FALSE), DWORD{2}}) {
+        SCOPED_TRACE(before);
+        recording->ClearLog();
+        d3d->SetRenderState(D3DRS_ZENABLE, before);
+        over->Draw({0, 0, 0});
+        plain->Draw({0, 0, 0});
+        ASSERT_EQ(recording->Draws().size(), 2u);
+        EXPECT_EQ(recording->Draws()[0].renderStates[D3DRS_ZENABLE], static_cast<DWORD>(D3DZB_FALSE));
+        EXPECT_EQ(recording->Draws()[1].renderStates[D3DRS_ZENABLE], before);
+        DWORD after = 0;
+        d3d->GetRenderState(D3DRS_ZENABLE, &after);
+        EXPECT_EQ(after, before);
+    }
 }
 
 TEST_F(SpriteBatchTest, FailedSpriteObjectStoresNothingAndSkipsTheDraw) {
