@@ -5,6 +5,7 @@
 
 #include "core/asset_final.h"
 #include "core/lz_unpack.h"
+#include "fuzz_scratch.h"
 #include "tools/lib/lz_pack.h"
 
 #include <cstdint>
@@ -12,20 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-// A private folder, so the archive search lists one file only.
-std::string ScratchPath() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/kb-fuzz-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back(0);
-    const char* dir = mkdtemp(buffer.data());
-    return std::string(dir != nullptr ? dir : ".") + "/input.ast";
-}
 
 void ExerciseManager(const std::string& path) {
     core::CAssetAST assets;
@@ -58,7 +48,8 @@ void ExerciseManager(const std::string& path) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string path = ScratchPath();
+    // A private folder, so the archive search lists one file only.
+    static const std::string path = fuzzscratch::ScratchFile("input.ast");
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);

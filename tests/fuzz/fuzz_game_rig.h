@@ -4,6 +4,7 @@
 // the pick-ups that count (a coin, an extra life), and levels built and played a few frames with
 // the craft steering and firing.
 
+#include "fuzz_scratch.h"
 #include "game/level.h"
 #include "game/level_file.h"
 #include "game/objects/player.h"
@@ -19,7 +20,6 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace fuzzrig {
@@ -40,18 +40,8 @@ inline const char* const kObjectsXml = R"(<objects>
   </object>
 </objects>)";
 
-// A file in a private folder made once per process.
-inline std::string ScratchFile(const char* name) {
-    static const std::string folder = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/kb-fuzz-game-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back(0);
-        const char* made = mkdtemp(buffer.data());
-        return std::string(made != nullptr ? made : ".");
-    }();
-    return folder + "/" + name;
-}
+// A file in the process's scratch folder (removed at exit).
+using fuzzscratch::ScratchFile;
 
 inline bool WriteFile(const std::string& path, const void* data, std::size_t size) {
     std::FILE* f = std::fopen(path.c_str(), "wb");

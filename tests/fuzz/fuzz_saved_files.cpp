@@ -20,19 +20,9 @@
 #include <limits>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-std::string ScratchPath() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/kb-fuzz-saves-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back(0);
-    const char* dir = mkdtemp(buffer.data());
-    return std::string(dir != nullptr ? dir : ".") + "/input.bin";
-}
 
 void Check(bool condition) {
     if (!condition) {
@@ -85,7 +75,7 @@ void PlaySlots(ProfileStore& store, HighscoreTable& table) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string path = ScratchPath();
+    static const std::string path = fuzzrig::ScratchFile("input.bin");
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) {
         return 0;

@@ -6,6 +6,7 @@
 // game's reader unchanged, its objects inside the level. Any crash, sanitizer report or runaway allocation is
 // a finding.
 
+#include "fuzz_scratch.h"
 #include "game/level_file.h"
 #include "tools/lvlc/tmx_compiler.h"
 
@@ -18,7 +19,6 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -30,15 +30,6 @@ void Check(bool condition) {
 }
 
 void Quiet(void*, const char*, ...) {}
-
-std::string ScratchFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/kb-fuzz-map-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back(0);
-    const char* dir = mkdtemp(buffer.data());
-    return dir != nullptr ? dir : ".";
-}
 
 void WriteFile(const std::string& path, std::string_view bytes) {
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
@@ -54,7 +45,7 @@ constexpr std::string_view kSplit = "\n--8<--\n";
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string folder = [] {
         xmlSetGenericErrorFunc(nullptr, Quiet);
-        return ScratchFolder();
+        return fuzzscratch::FolderPath();
     }();
     const std::string names[] = {"map.tmx", "terrain.tsx", "objecttypes.xml"};
     const std::string demo = KB_DEMO_LEVELS_DIR;
