@@ -109,14 +109,17 @@ inline bool ReportSaysItRan(const std::string& report, const std::string& name) 
 
 // In the parent: runs the current test again in a child of this program on a private display and
 // fails the test when the child does (its output shows above), or when the test did not run there
-// (its filter picked nothing, or it skipped). Skips when Xvfb cannot start.
-inline void RunChild() {
+// (its filter picked nothing, or it skipped). Skips when Xvfb cannot start. `filter` selects the
+// child's test when given (the check's own test); by default it is the current test.
+inline void RunChild(const char* filter = nullptr) {
     Server server;
     if (server.Name().empty()) {
         GTEST_SKIP() << "Xvfb could not be started";
     }
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+    const std::string selected =
+        filter != nullptr ? std::string(filter) : std::string(test->test_suite_name()) + "." + test->name();
+    const std::string filterFlag = "--gtest_filter=" + selected;
     char self[PATH_MAX] = {};
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(length, 0);
@@ -140,7 +143,7 @@ inline void RunChild() {
     ASSERT_GE(reportFd, 0);
     close(reportFd);
     const std::string output = std::string("--gtest_output=xml:") + reportPath;
-    char* argv[] = {self, const_cast<char*>(filter.c_str()), const_cast<char*>(output.c_str()), nullptr};
+    char* argv[] = {self, const_cast<char*>(filterFlag.c_str()), const_cast<char*>(output.c_str()), nullptr};
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

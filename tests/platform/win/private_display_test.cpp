@@ -1,4 +1,5 @@
-// The private display's own check: a child that exits 0 without running its test is no pass.
+// The private display's own check: a child that exits 0 without running its test (its filter picked
+// nothing, or the test skipped) is no pass.
 
 #include "private_display.h"
 
@@ -6,12 +7,13 @@
 
 namespace {
 
-TEST(PrivateDisplay, AChildThatSkipsItsTestFailsTheTest) {
+TEST(PrivateDisplay, AChildWhoseFilterPicksNoTestFailsTheTest) {
     if (!privatedisplay::InChild()) {
-        EXPECT_NONFATAL_FAILURE(privatedisplay::RunChild(), "did not run on the private display");
+        EXPECT_NONFATAL_FAILURE(privatedisplay::RunChild("NoSuchSuite.NoSuchTest"),
+                                "did not run on the private display");
         return;
     }
-    GTEST_SKIP() << "skipped in the child";
+    ADD_FAILURE() << "the child runs no test";
 }
 
 TEST(PrivateDisplay, TheReportTellsATestThatRanFromOneThatDidNot) {
