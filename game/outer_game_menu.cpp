@@ -159,6 +159,11 @@ void OuterGameMenu::ShowPage(Page p) {
         break;
     case kSavedNotice:
         SetVisible("id_gsaved", true);
+        // The level selection has been left: it stays on screen with the notice but takes no
+        // more clicks (a Start now would have no level to open).
+        if (currentMenu_ != nullptr) {
+            currentMenu_->inputEnabled = 0;
+        }
         break;
     case kNoPage:
         break;
@@ -372,7 +377,8 @@ void OuterGameMenu::OnEvent(std::uint32_t eventCode, std::uint32_t controlId, CC
             if (g_app != nullptr) {
                 g_app->quit = 1;
             }
-        } else if (pressed == Id("id_start")) {
+        } else if (pressed == Id("id_start") && !chosenLevel_.empty()) {
+            // Only a level start names a level; a Start without one leaves the page as it is.
             result_ = kResultLevelChosen;
         }
         return;

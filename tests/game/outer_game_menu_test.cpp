@@ -5,6 +5,7 @@
 
 #include "session_fixture.h"
 
+#include "core/crc32.h"
 #include "game/highscore_table.h"
 #include "game/ingame_menu.h"
 #include "game/options.h"
@@ -16,6 +17,9 @@
 #include "menus/slider.h"
 
 #include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace gametest {
 namespace {
@@ -320,6 +324,105 @@ TEST_F(OuterMenuTest, LeavingTheLevelsSavesAndShowsTheNoticeForTwoSeconds) {
     EXPECT_EQ(Outer().GetPage(), OuterGameMenu::kSavedNotice);
     Frame(0.0625);
     EXPECT_EQ(Outer().GetPage(), OuterGameMenu::kMainMenu);
+}
+
+// A page that saves as it is left takes no more clicks while it goes: the level selection while
+// it shows "Progress saved", the profiles and the options during their transition. A click on one
+// of its controls then (Start above all) must neither open a level nor change what was saved; the
+// main menu comes as it would have without the click.
+TEST_F(OuterMenuTest, ClicksOnAPageThatIsLeavingDoNothing) {
+    struct Case {
+        const char* name;
+        const char* open;   // the main menu's button to the page
+        const char* menu;   // the page
+        const char* before; // clicked before leaving, or null
+        const char* leave;  // saves and leaves
+        const char* saved;  // the file it saves
+        const char* late;   // clicked while the page goes, in this order
+    };
+    const Case cases[] = {
+        {"levels, second level chosen", "id_continue", "level_menu", "id_start2", "id_back", "profile.bin",
+         "id_start"},
+        {"levels, first level chosen", "id_continue", "level_menu", nullptr, "id_back", "profile.bin",
+         "id_start"},
+        {"levels, a level button twice", "id_continue", "level_menu", nullptr, "id_back", "profile.bin",
+         "id_start2 id_start2"},
+        {"profiles", "id_profile", "profiles_menu", nullptr, "id_profile0_select", "profile.bin",
+         "id_profile0_delete id_back"},
+        {"options", "id_options", "options_menu", nullptr, "id_back", "options.bin",
+         "id_window id_slider0 id_credits"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ForgetSavedFiles();
+        StartSession();
+        session->GetOptions()->displayMode = 0;
+        MakeProfile(5, 0, 1, 0);
+        PassLoadingPage();
+        ClickControl("main_menu", c.open);
+        Settle();
+        if (c.before != nullptr) {
+            ClickControl(c.menu, c.before);
+        }
+        ClickControl(c.menu, c.leave);
+        const std::vector<std::uint8_t> saved = ReadBytes(folder->File(c.saved));
+        ASSERT_FALSE(saved.empty());
+        const ProfileSlot profile = *session->GetCurrentProfile();
+        const Options options = *session->GetOptions();
+
+        // At once, and again a little later, while the page is still there.
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_NE(Menu(c.menu), nullptr) << round;
+            std::istringstream late(c.late);
+            for (std::string control; late >> control;) {
+                ClickControl(c.menu, control.c_str());
+            }
+            // The page took none of them: what its end acts on is still the click that left it.
+            EXPECT_EQ(Outer().GetPressedId(), core::Crc32String(c.leave)) << round;
+            for (int i = 0; i < 5; ++i) {
+                Frame();
+            }
+        }
+        ASSERT_TRUE(FramesUntil([this] {
+            return session->GetState() != GameSession::kOuterMenu ||
+                   (Outer().GetPage() == OuterGameMenu::kMainMenu && !manager->IsInputBlocked());
+        }));
+        for (int i = 0; i < 5; ++i) {
+            Frame();
+        }
+        ASSERT_EQ(session->GetState(), GameSession::kOuterMenu);
+        EXPECT_EQ(Outer().GetPage(), OuterGameMenu::kMainMenu);
+        EXPECT_NE(Menu("main_menu"), nullptr);
+        EXPECT_EQ(Menu(c.menu), nullptr);
+        EXPECT_EQ(ReadBytes(folder->File(c.saved)), saved);
+        const ProfileSlot* current = session->GetCurrentProfile();
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(std::u16string(current->name), u"Wren");
+        EXPECT_EQ(current->currentLevel, profile.currentLevel);
+        EXPECT_EQ(session->GetOptions()->displayMode, options.displayMode);
+        EXPECT_EQ(session->GetOptions()->effectsVolume, options.effectsVolume);
+        EndSession();
+    }
+}
+
+// A Start that reaches the front end with no level chosen (as a control of the level selection
+// would report it after Back) opens nothing: the main menu comes.
+TEST_F(OuterMenuTest, AStartWithNoLevelChosenOpensNoLevel) {
+    StartSession();
+    MakeProfile(5, 0, 1, 0);
+    ToLevelSelection();
+    ClickControl("level_menu", "id_back");
+    ASSERT_EQ(Outer().GetPage(), OuterGameMenu::kSavedNotice);
+    Outer().OnEvent(menusystem::EventButtonClicked, core::Crc32String("id_start"),
+                    Control("level_menu", "id_start"));
+    ASSERT_TRUE(FramesUntil([this] {
+        return session->GetState() != GameSession::kOuterMenu ||
+               (Outer().GetPage() == OuterGameMenu::kMainMenu && !manager->IsInputBlocked());
+    }));
+    Frame();
+    ASSERT_EQ(session->GetState(), GameSession::kOuterMenu);
+    EXPECT_EQ(Outer().GetPage(), OuterGameMenu::kMainMenu);
+    EXPECT_TRUE(Outer().GetChosenLevel().empty());
 }
 
 TEST_F(OuterMenuTest, DeletingAProfileFreesItsSlot) {
