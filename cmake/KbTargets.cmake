@@ -20,9 +20,12 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 endif()
 set(KB_FLOAT_FLAGS -ffp-contract=off -fno-fast-math)
 
+# GCC's -fsanitize=undefined leaves out float-cast-overflow (a float converted to an integer type
+# that cannot hold it); numbers from data files reach such conversions, so it is named here.
 if(KB_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined,float-cast-overflow)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 
 # The fuzzing build (clang): every target is built with the sanitizers and with libFuzzer's

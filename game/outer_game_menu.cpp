@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "core/asset.h"
 #include "core/crc32.h"
+#include "core/int_range.h"
 #include "core/trace.h"
 #include "core/wide_text.h"
 #include "game/game_session.h"
@@ -73,7 +74,8 @@ bool OuterGameMenu::MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 std::int32_t OuterGameMenu::VolumeFromSlider(std::int32_t sliderValue) {
-    return static_cast<std::int32_t>(static_cast<double>(sliderValue) * static_cast<double>(kSliderFactor));
+    // The slider's range comes from menu.xml: beyond the int range the volume is held at its end.
+    return core::TruncateToInt(static_cast<double>(sliderValue) * static_cast<double>(kSliderFactor));
 }
 
 std::int32_t OuterGameMenu::SliderFromVolume(std::int32_t volume) {

@@ -17,6 +17,7 @@
 #include "menus/slider.h"
 
 #include <filesystem>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -235,7 +236,12 @@ TEST_F(OuterMenuTest, SlidersMapVolumesAndTheDisplayModeButtonsSwap) {
     struct Case {
         std::int32_t slider, volume;
     };
-    for (const Case c : {Case{0, 0}, Case{1, 2}, Case{50, 127}, Case{100, 254}}) {
+    // A slider's range comes from menu.xml and may be anywhere in int32: the volume is held at the
+    // ends (the options then hold it in 0..255).
+    constexpr std::int32_t kMost = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kLeast = std::numeric_limits<std::int32_t>::min();
+    for (const Case c :
+         {Case{0, 0}, Case{1, 2}, Case{50, 127}, Case{100, 254}, Case{kMost, kMost}, Case{kLeast, kLeast}}) {
         EXPECT_EQ(OuterGameMenu::VolumeFromSlider(c.slider), c.volume) << c.slider;
     }
     for (const Case c : {Case{0, 0}, Case{100, 255}, Case{50, 128}, Case{80, 204}, Case{99, 254}}) {
