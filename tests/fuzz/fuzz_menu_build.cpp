@@ -5,8 +5,7 @@
 // and so reaches far more of the reader and the page builder; fuzz_menu_xml covers what the built
 // pages do with what was read. Any crash, sanitizer report or runaway allocation is a finding.
 
-#include "app/application.h"
-#include "app/stopwatch.h"
+#include "fuzz_menu_world.h"
 #include "menus/menu_description.h"
 #include "menus/menu_manager.h"
 #include "platform/d3d/d3d_backend.h"
@@ -22,34 +21,18 @@
 
 namespace {
 
-void IgnoreXmlErrors(void*, const char*, ...) {}
+// The page clock stands still: nothing here waits on a transition.
+const std::int64_t g_counter = 1000000;
 
-// The game's display as fuzz_menu_xml has it: the pages' fonts are made on its device, and pages
-// are sized to its back buffer.
-struct World {
-    World() {
-        platform::d3d::SetBackend(platform::d3d::Backend::Recording);
-        xmlSetGenericErrorFunc(nullptr, IgnoreXmlErrors);
-        app = new Application();
-        g_app = app;
-        display = new renderengine::render::AppGraphics();
-        display->CreateDevice(nullptr, 1024, 768, true);
-    }
-    Application* app;
-    renderengine::render::AppGraphics* display;
-    Stopwatch clock{
-        Stopwatch::Clock{[] { return std::int64_t{1000000}; }, [] { return std::int64_t{1000}; }}};
-};
-
-World& TheWorld() {
-    static World* world = new World();
+fuzzmenu::World& TheWorld() {
+    static fuzzmenu::World* world = new fuzzmenu::World(&g_counter);
     return *world;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    World& world = TheWorld();
+    fuzzmenu::World& world = TheWorld();
     menusystem::MenuDescriptionStore store;
     store.Load(
         xmlReadMemory(reinterpret_cast<const char*>(data), static_cast<int>(size), "menu.xml", nullptr, 0));

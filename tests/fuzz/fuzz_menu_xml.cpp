@@ -5,8 +5,7 @@
 // drawn with the file's positions, sizes, offsets, fonts and colours, at three back-buffer sizes.
 // Any crash, sanitizer report or runaway allocation is a finding.
 
-#include "app/application.h"
-#include "app/stopwatch.h"
+#include "fuzz_menu_world.h"
 #include "menus/menu.h"
 #include "menus/menu_description.h"
 #include "menus/menu_manager.h"
@@ -52,26 +51,8 @@ private:
 
 std::int64_t g_counter = 1000000;
 
-void IgnoreXmlErrors(void*, const char*, ...) {}
-
-struct World {
-    World() {
-        platform::d3d::SetBackend(platform::d3d::Backend::Recording);
-        xmlSetGenericErrorFunc(nullptr, IgnoreXmlErrors);
-        app = new Application();
-        g_app = app;
-        display = new renderengine::render::AppGraphics();
-        // The game's back buffer: design pixels land 1:1, the largest positions at the edge of
-        // the 32-bit plane.
-        display->CreateDevice(nullptr, 1024, 768, true);
-    }
-    Application* app;
-    renderengine::render::AppGraphics* display;
-    Stopwatch clock{Stopwatch::Clock{[] { return g_counter; }, [] { return std::int64_t{1000}; }}};
-};
-
-World& TheWorld() {
-    static World* world = new World();
+fuzzmenu::World& TheWorld() {
+    static fuzzmenu::World* world = new fuzzmenu::World(&g_counter);
     return *world;
 }
 
@@ -120,7 +101,7 @@ void Drive(menusystem::CMenuManager& manager, menusystem::CMenu* menu) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    World& world = TheWorld();
+    fuzzmenu::World& world = TheWorld();
     menusystem::MenuDescriptionStore store;
     store.Load(
         xmlReadMemory(reinterpret_cast<const char*>(data), static_cast<int>(size), "menu.xml", nullptr, 0));
