@@ -23,13 +23,11 @@ void ReportStructured(void*, xmlErrorPtr error) {
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
         message.pop_back();
     }
-    if (error->file != nullptr && error->line > 0) {
-        debug::TraceError("xml: %s: %s:%d: %s\n", kind, error->file, error->line, message.c_str());
-    } else if (error->file != nullptr) {
-        debug::TraceError("xml: %s: %s: %s\n", kind, error->file, message.c_str());
-    } else {
-        debug::TraceError("xml: %s: %s\n", kind, message.c_str());
+    std::string where;
+    if (error->file != nullptr) {
+        where = std::string(error->file) + (error->line > 0 ? ":" + std::to_string(error->line) : "") + ": ";
     }
+    debug::TraceError("xml: %s: %s%s\n", kind, where.c_str(), message.c_str());
 }
 
 // The few messages the library prints piecewise without a structured record: gathered into
