@@ -26,10 +26,9 @@ bool Sanitise(ProfileStore& store) {
         Put(slot.name[ProfileSlot::kNameLength - 1], u'\0', changed);
         Put(slot.highestLevel, std::clamp(slot.highestLevel, 0, ProfileSlot::kLevelIndexLimit), changed);
         Put(slot.currentLevel, std::clamp(slot.currentLevel, 0, ProfileSlot::kLevelIndexLimit), changed);
-        // The game never writes negative coins or score; negative coins would price every level
-        // out of reach.
+        // Play never makes negative coins, and they would price every level out of reach. A
+        // negative score is the player's own: pick-ups may award negative points.
         Put(slot.coins, std::max(slot.coins, 0), changed);
-        Put(slot.score, std::max(slot.score, 0), changed);
         if (!std::isfinite(slot.energy)) {
             Put(slot.energy, 0.0f, changed);
         }

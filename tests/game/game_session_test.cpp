@@ -11,6 +11,7 @@
 #include "game/options.h"
 #include "game/outer_game_menu.h"
 #include "game/profile_store.h"
+#include "level_fixture.h"
 #include "menus/control.h"
 #include "menus/intro_loader.h"
 #include "platform/win/virtual_keys.h"
@@ -393,6 +394,44 @@ TEST_F(GameSessionTest, LevelEndBookkeeping) {
                                                           : OuterGameMenu::kLevelSelection);
         EndSession();
     }
+}
+
+// Pick-ups may award negative points. The score a level ends with is the player's own even below
+// 0: saved, and loaded back as it is, with no report and no damaged copy.
+TEST_F(GameSessionTest, ANegativeScoreIsSavedAndLoadedBackAsItIs) {
+    StartSession();
+    std::string objects = kTestObjectsXml;
+    const std::string coinPoints = R"(collAction="destroy" points="10")";
+    ASSERT_NE(objects.find(coinPoints), std::string::npos);
+    objects.replace(objects.find(coinPoints), coinPoints.size(), R"(collAction="destroy" points="-50")");
+    WriteBytes(folder->File("objects.xml"), std::vector<std::uint8_t>(objects.begin(), objects.end()));
+    LevelFile level = MakeFlatLevelFile(8, 8);
+    level.objects = {Object(kCoin, 128, 128)};
+    level.objectCount = 1;
+    WriteBytes(folder->File("levels/" + LevelDatabase::LevelName(0) + ".lvl"), WriteLevelFile(level));
+    MakeProfile(0, 20);
+    PlayCurrentLevel();
+    // The coin lies on the start point.
+    ASSERT_TRUE(FramesUntil([this] { return session->GetPlayer()->score != 20; }, 200));
+    EXPECT_EQ(session->GetPlayer()->score, -30);
+    session->GetInGameMenu()->SetResult(InGameMenu::kResultLevelEnded);
+    ASSERT_TRUE(FramesUntil([this] { return session->GetState() == GameSession::kOuterMenu; }));
+    EXPECT_EQ(session->GetProfiles()->slots[0].score, -30);
+    EndSession();
+
+    const std::string profile = folder->File("profile.bin");
+    ProfileStore saved;
+    ASSERT_EQ(saved.Load(profile), 0);
+    EXPECT_EQ(saved.slots[0].score, -30);
+    StartSession();
+    ASSERT_NE(session->GetCurrentProfile(), nullptr);
+    EXPECT_EQ(session->GetCurrentProfile()->score, -30);
+    EndSession();
+    EXPECT_EQ(ReadBytes(profile).size(), sizeof(ProfileStore));
+    EXPECT_FALSE(std::filesystem::exists(profile + ".damaged"));
+    const std::string trace = folder->TraceText();
+    EXPECT_EQ(trace.find("put back in range"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find(".damaged"), std::string::npos) << trace;
 }
 
 TEST_F(GameSessionTest, HighscorePageLeadsBackToTheFrontEnd) {

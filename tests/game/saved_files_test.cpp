@@ -262,8 +262,8 @@ TEST_F(SavedFiles, ShortAndDamagedProfilesLoadSafely) {
     EXPECT_EQ(loaded.slots[1].score, 0);
     EXPECT_TRUE(loaded.slots[4].IsFree());
 
-    // Damage: a current slot out of range, names without terminator, negative levels, score and
-    // coins, NaN energy.
+    // Damage: a current slot out of range, names without terminator, negative levels and coins,
+    // NaN energy. A negative score is the player's own (pick-ups may award negative points).
     Bytes damaged(328, 0);
     PutLe32(damaged, 4, 7);
     for (int s = 0; s < 5; ++s) {
@@ -283,7 +283,7 @@ TEST_F(SavedFiles, ShortAndDamagedProfilesLoadSafely) {
         EXPECT_EQ(std::u16string(slot.name), std::u16string(19, u'x'));
         EXPECT_EQ(slot.highestLevel, 0);
         EXPECT_EQ(slot.currentLevel, 0);
-        EXPECT_EQ(slot.score, 0);
+        EXPECT_EQ(slot.score, -1);
         EXPECT_EQ(slot.coins, 0);
         EXPECT_EQ(slot.energy, 0.0f);
     }
@@ -375,6 +375,8 @@ TEST_F(SavedFiles, AFileNotTakenAsItIsIsKeptBeforeItIsSavedOver) {
     PutLe32(profileValues, 4, 9); // a current slot out of range
     Bytes profileCoins(328, 0);
     PutLe32(profileCoins, 8 + 52, 0x80000000u); // the least coins
+    Bytes profileScore(328, 0);
+    PutLe32(profileScore, 8 + 48, 0x80000000u); // a score far below 0
     Bytes optionsValues{0x2C, 1, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0};
     Bytes scoresNames(440, 0x41);
     struct Case {
@@ -388,6 +390,7 @@ TEST_F(SavedFiles, AFileNotTakenAsItIsIsKeptBeforeItIsSavedOver) {
         {"profile too long", "profile.bin", Bytes(329, 0), true},
         {"profile with values out of range", "profile.bin", profileValues, true},
         {"profile with negative coins", "profile.bin", profileCoins, true},
+        {"profile with a negative score", "profile.bin", profileScore, false},
         {"profile as written", "profile.bin", Bytes(328, 0), false},
         {"options of 13 bytes", "options.bin", Bytes(13, 1), true},
         {"options with a volume out of range", "options.bin", optionsValues, true},
