@@ -363,6 +363,11 @@ TEST_F(TraceFiles, TheXmlLibrarysMessagesAreErrorReportsToo) {
     EXPECT_EQ(xmlReadFile("missing.xml", nullptr, 0), nullptr);
     const char broken[] = "<levels><level></levels>";
     EXPECT_EQ(xmlReadMemory(broken, sizeof broken - 1, "broken.xml", nullptr, 0), nullptr);
+    // The library's piecewise messages, one far longer than a line of a fixed buffer: each is a line
+    // of its own.
+    const std::string longMessage(3000, 'a');
+    xmlGenericError(xmlGenericErrorContext, "%s\n", longMessage.c_str());
+    xmlGenericError(xmlGenericErrorContext, "second %s\n", "message");
     // At once, as a killed game leaves it (taking the captured standard error flushes every file).
     const std::string logged = Read("trace.log");
     const std::string echoed = testing::internal::GetCapturedStderr();
@@ -370,12 +375,15 @@ TEST_F(TraceFiles, TheXmlLibrarysMessagesAreErrorReportsToo) {
     AddTracePattern(kTraceIdError, false, 0);
     Trace::Instance().SetErrorEcho(false);
 
-    // Each message once, the same in both places, in the trace's own lines.
+    // Each message once, the same in both places, each at the start of a line of the trace's own.
     EXPECT_EQ(echoed, logged);
-    for (const char* expected : {"xml: warning: failed to load external entity \"missing.xml\"\n",
-                                 "xml: error: broken.xml:1: Opening and ending tag mismatch"}) {
+    for (const std::string& expected :
+         {std::string("xml: warning: failed to load external entity \"missing.xml\"\n"),
+          std::string("xml: error: broken.xml:1: Opening and ending tag mismatch"),
+          "xml: " + longMessage + "\n", std::string("xml: second message\n")}) {
         const std::size_t at = logged.find(expected);
-        EXPECT_NE(at, std::string::npos) << expected << " in:\n" << logged;
+        ASSERT_NE(at, std::string::npos) << expected << " in:\n" << logged;
+        EXPECT_TRUE(at == 0 || logged[at - 1] == '\n') << expected << " in:\n" << logged;
         EXPECT_EQ(logged.find(expected, at + 1), std::string::npos) << expected;
     }
 }
