@@ -94,79 +94,131 @@ private:
     std::string name_;
 };
 
+// The opening tag of the test's entry in a GoogleTest XML report, empty when there is none.
+inline std::string ReportEntry(const std::string& report, const std::string& name) {
+    const std::size_t entry = report.find("<testcase name=\"" + name + "\"");
+    if (entry == std::string::npos) {
+        return {};
+    }
+    const std::size_t end = report.find('>', entry);
+    return report.substr(entry, end == std::string::npos ? std::string::npos : end - entry);
+}
+
 // Whether the child's XML report says the test ran to its end: selected by the filter, neither
 // skipped nor stopped.
 inline bool ReportSaysItRan(const std::string& report, const std::string& name) {
-    const std::size_t entry = report.find("<testcase name=\"" + name + "\"");
-    if (entry == std::string::npos) {
-        return false;
-    }
-    const std::size_t end = report.find('>', entry);
-    const std::string head = report.substr(entry, end == std::string::npos ? std::string::npos : end - entry);
+    const std::string head = ReportEntry(report, name);
     return head.find("status=\"run\"") != std::string::npos &&
            head.find("result=\"completed\"") != std::string::npos;
 }
 
-// In the parent: runs the current test again in a child of this program on a private display and
-// fails the test when the child does (its output shows above), or when the test did not run there
-// (its filter picked nothing, or it skipped). Skips when Xvfb cannot start. `filter` selects the
-// child's test when given (the check's own test); by default it is the current test.
+// Whether the report says the test was selected and skipped.
+inline bool ReportSaysItSkipped(const std::string& report, const std::string& name) {
+    return ReportEntry(report, name).find("result=\"skipped\"") != std::string::npos;
+}
+
+// This process's environment without the variables named in `dropped`, with `added` after it.
+inline std::vector<std::string> Environment(const std::vector<std::string>& dropped,
+                                            const std::vector<std::string>& added) {
+    std::vector<std::string> variables;
+    for (char** v = environ; *v != nullptr; ++v) {
+        const std::string variable = *v;
+        const std::string name = variable.substr(0, variable.find('='));
+        bool drop = false;
+        for (const std::string& d : dropped) {
+            drop = drop || name == d;
+        }
+        if (!drop) {
+            variables.push_back(variable);
+        }
+    }
+    variables.insert(variables.end(), added.begin(), added.end());
+    return variables;
+}
+
+// How a run of this program ended, and its XML report.
+struct SelfRun {
+    int status = -1; // as waitpid gives it; -1 when the program could not be run
+    std::string report;
+};
+
+// Runs this program again with only the tests of `filter`, in the environment given, and waits
+// for it. Its output goes to this one's, or nowhere when `quiet`.
+inline SelfRun RunSelf(const std::string& filter, std::vector<std::string> environment, bool quiet = false) {
+    SelfRun run;
+    char self[PATH_MAX] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) {
+        return run;
+    }
+    char reportPath[] = "/tmp/kb_private_display_XXXXXX";
+    const int reportFd = mkstemp(reportPath);
+    if (reportFd < 0) {
+        return run;
+    }
+    close(reportFd);
+    const std::string filterFlag = "--gtest_filter=" + filter;
+    const std::string output = std::string("--gtest_output=xml:") + reportPath;
+    char* argv[] = {self, const_cast<char*>(filterFlag.c_str()), const_cast<char*>(output.c_str()), nullptr};
+    std::vector<char*> envp;
+    for (std::string& v : environment) {
+        envp.push_back(v.data());
+    }
+    envp.push_back(nullptr);
+    const int nowhere = quiet ? ::open("/dev/null", O_WRONLY) : -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        if (nowhere >= 0) {
+            dup2(nowhere, STDOUT_FILENO);
+            dup2(nowhere, STDERR_FILENO);
+        }
+        execve(self, argv, envp.data());
+        _exit(127);
+    }
+    if (nowhere >= 0) {
+        close(nowhere);
+    }
+    if (child > 0) {
+        while (waitpid(child, &run.status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    if (FILE* file = std::fopen(reportPath, "rb")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+            run.report.append(buffer, n);
+        }
+        std::fclose(file);
+    }
+    unlink(reportPath);
+    return run;
+}
+
+// In the parent: runs the current test again in a child of this program on the private display
+// `server` and fails the test when the child does (its output shows above), or when the test did
+// not run there (its filter picked nothing, or it skipped). `filter` selects the child's test when
+// given (the check's own test); by default it is the current test.
+inline void RunChildOn(const Server& server, const char* filter = nullptr) {
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string selected =
+        filter != nullptr ? std::string(filter) : std::string(test->test_suite_name()) + "." + test->name();
+    // The child's environment: this one with DISPLAY and the mark set, and no test report file.
+    const SelfRun run =
+        RunSelf(selected, Environment({"DISPLAY", kChildMark, "GTEST_OUTPUT"},
+                                      {"DISPLAY=" + server.Name(), std::string(kChildMark) + "=1"}));
+    ASSERT_NE(run.status, -1) << "the child could not be started";
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)
+        << test->name() << " failed on the private display " << server.Name() << " (its output is above)";
+    EXPECT_TRUE(ReportSaysItRan(run.report, test->name()))
+        << test->name() << " did not run on the private display " << server.Name()
+        << " (its output is above)";
+}
+
+// RunChildOn on a private display of its own; skips when Xvfb cannot start.
 inline void RunChild(const char* filter = nullptr) {
     Server server;
     if (server.Name().empty()) {
         GTEST_SKIP() << "Xvfb could not be started";
     }
-    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    const std::string selected =
-        filter != nullptr ? std::string(filter) : std::string(test->test_suite_name()) + "." + test->name();
-    const std::string filterFlag = "--gtest_filter=" + selected;
-    char self[PATH_MAX] = {};
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(length, 0);
-    // The child's environment: this one with DISPLAY and the mark set, and no test report file.
-    std::vector<std::string> variables = {"DISPLAY=" + server.Name(), std::string(kChildMark) + "=1"};
-    for (char** v = environ; *v != nullptr; ++v) {
-        if (std::strncmp(*v, "DISPLAY=", 8) != 0 &&
-            std::strncmp(*v, kChildMark, std::strlen(kChildMark)) != 0 &&
-            std::strncmp(*v, "GTEST_OUTPUT=", 13) != 0) {
-            variables.emplace_back(*v);
-        }
-    }
-    std::vector<char*> envp;
-    for (std::string& v : variables) {
-        envp.push_back(v.data());
-    }
-    envp.push_back(nullptr);
-    // The child's report tells whether the test ran.
-    char reportPath[] = "/tmp/kb_private_display_XXXXXX";
-    const int reportFd = mkstemp(reportPath);
-    ASSERT_GE(reportFd, 0);
-    close(reportFd);
-    const std::string output = std::string("--gtest_output=xml:") + reportPath;
-    char* argv[] = {self, const_cast<char*>(filterFlag.c_str()), const_cast<char*>(output.c_str()), nullptr};
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        execve(self, argv, envp.data());
-        _exit(127);
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    std::string report;
-    if (FILE* file = std::fopen(reportPath, "rb")) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
-            report.append(buffer, n);
-        }
-        std::fclose(file);
-    }
-    unlink(reportPath);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << test->name() << " failed on the private display " << server.Name() << " (its output is above)";
-    EXPECT_TRUE(ReportSaysItRan(report, test->name()))
-        << test->name() << " did not run on the private display " << server.Name()
-        << " (its output is above)";
+    RunChildOn(server, filter);
 }
 
 } // namespace privatedisplay
