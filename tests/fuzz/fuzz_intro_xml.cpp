@@ -1,10 +1,13 @@
 // libFuzzer target: the input is an "intro.xml". Its pages are read, their pictures loaded (any
 // file a page names that exists is decoded), and the intro is run to its end with Esc pressed now
 // and then, drawing each step on the recording device. The pictures the demo's "intro.xml" names
-// are made beside the fuzzer (small ones), so that the pages' rectangles and the items' places
-// reach the drawing. Any crash, sanitizer report or runaway allocation is a finding.
+// are made in the run's scratch folder (small ones), and each input is read there, as the game
+// reads its intro in its own folder, so that the pages' rectangles and the items' places reach
+// the drawing; the folder the fuzzer was started in is left as it was. Any crash, sanitizer
+// report or runaway allocation is a finding.
 
 #include "app/application.h"
+#include "fuzz_scratch.h"
 #include "menus/intro_loader.h"
 #include "platform/d3d/d3d_backend.h"
 #include "platform/d3d/recording_device.h"
@@ -16,7 +19,11 @@
 #include <libxml/parser.h>
 
 #include <cstdint>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -25,14 +32,12 @@ void IgnoreXmlErrors(void*, const char*, ...) {}
 
 struct World {
     World() {
+        const std::string folder = fuzzscratch::FolderPath() + "/intro";
         std::error_code error;
-        std::filesystem::create_directories("intro", error);
+        std::filesystem::create_directories(folder, error);
         const std::vector<std::uint32_t> pixels(8, 0xFF3060A0u);
-        for (const char* name : {"intro/engine.png", "intro/mission.png", "intro/title.png", "intro/coin.png",
-                                 "intro/craft.png"}) {
-            if (!std::filesystem::exists(name, error)) {
-                platform::d3d::SavePng(name, pixels.data(), 4, 2);
-            }
+        for (const char* name : {"engine.png", "mission.png", "title.png", "coin.png", "craft.png"}) {
+            platform::d3d::SavePng((folder + "/" + name).c_str(), pixels.data(), 4, 2);
         }
         platform::d3d::SetBackend(platform::d3d::Backend::Recording);
         xmlSetGenericErrorFunc(nullptr, IgnoreXmlErrors);
@@ -50,10 +55,52 @@ World& TheWorld() {
     return *world;
 }
 
+// The current folder is the scratch folder while an input runs, and the starting one again after.
+class InScratchFolder {
+public:
+    InScratchFolder() : start_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (start_ < 0 || chdir(fuzzscratch::FolderPath().c_str()) != 0) {
+            __builtin_trap();
+        }
+    }
+    ~InScratchFolder() {
+        if (fchdir(start_) != 0) {
+            __builtin_trap();
+        }
+        close(start_);
+    }
+    InScratchFolder(const InScratchFolder&) = delete;
+    InScratchFolder& operator=(const InScratchFolder&) = delete;
+
+private:
+    int start_;
+};
+
 } // namespace
+
+// An input that crashes while the scratch folder is current is still written where libFuzzer
+// writes it by default, into the folder the fuzzer was started in, unless the command line says
+// otherwise.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    for (int i = 1; i < *argc; ++i) {
+        if (std::strncmp((*argv)[i], "-artifact_prefix=", 17) == 0 ||
+            std::strncmp((*argv)[i], "-exact_artifact_path=", 21) == 0) {
+            return 0;
+        }
+    }
+    static std::string prefix = "-artifact_prefix=" + std::filesystem::current_path().string() + "/";
+    static std::vector<char*> arguments;
+    arguments.assign(*argv, *argv + *argc);
+    arguments.push_back(prefix.data());
+    arguments.push_back(nullptr);
+    *argc += 1;
+    *argv = arguments.data();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     World& world = TheWorld();
+    const InScratchFolder inScratch;
     menusystem::IntroLoader intro;
     intro.LoadDocument(
         xmlReadMemory(reinterpret_cast<const char*>(data), static_cast<int>(size), "intro.xml", nullptr, 0));
