@@ -3,7 +3,8 @@
 // with) as files. One private folder per process, made on first use in $TMPDIR (or /tmp) as
 // kb-fuzz-PID-XXXXXX, and removed with everything in it when the process exits: libFuzzer leaves
 // through exit() at the end of a -max_total_time run or of a list of inputs, so the static
-// destructor runs. After a crash the folder stays, beside the crash input libFuzzer writes.
+// destructor runs. After a crash the folder stays; the crash input is written where libFuzzer
+// writes it, in the folder the fuzzer was started in.
 
 #include <cstdlib>
 #include <filesystem>
